@@ -1,0 +1,22 @@
+// The command line of the program: parsed into options, or refused with one clear sentence.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HalvrenOptions
+{
+    std::string strDocument;    // the document argument; nothing is read from it
+    std::string strBackend;     // "" picks the desktop
+    bool bHelp = false;
+    bool bVersion = false;
+};
+
+// Returns false with a one-sentence reason in *pError for a usage error.
+bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOptions* pOptions,
+                             std::string* pError);
+
+// The names of the backends, in the order --help lists them.
+const std::vector<std::string>& BackendNames();
+
+std::string HalvrenUsage();

@@ -1,0 +1,82 @@
+// Start-up: the command line, the backend, the one application object and its message loop.
+#include "app/command_line.h"
+#include "app/halvren_app.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/wx/wx_backend.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace
+{
+// The one application object.
+CHalvrenApp theApp;
+
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_FILE = 3;
+constexpr int EXIT_START = 4;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    HalvrenOptions options;
+    std::string error;
+    if (!ParseHalvrenCommandLine(args, &options, &error))
+    {
+        std::cerr << "halvren: " << error << '\n';
+        return EXIT_USAGE;
+    }
+    if (options.bHelp)
+    {
+        std::cout << HalvrenUsage();
+        return 0;
+    }
+    if (options.bVersion)
+    {
+        std::cout << "Halvren " << HALVREN_VERSION << '\n';
+        return 0;
+    }
+    if (!options.strDocument.empty())
+    {
+        std::FILE* f = std::fopen(options.strDocument.c_str(), "rb");
+        if (!f)
+        {
+            std::cerr << "halvren: cannot open the document '" << options.strDocument
+                      << "': " << std::strerror(errno) << ".\n";
+            return EXIT_FILE;
+        }
+        std::fclose(f);
+    }
+
+    if (options.strBackend == "headless")
+    {
+        HeadlessOptions headless;
+        headless.bEchoMessageBoxes = true;
+        SetBackend(std::make_unique<CHeadlessBackend>(headless));
+    }
+    else
+    {
+        auto backend = CreateWxBackend(argc, argv, &error);
+        if (!backend)
+        {
+            std::cerr << "halvren: " << error << '\n';
+            return EXIT_START;
+        }
+        SetBackend(std::move(backend));
+    }
+
+    theApp.SetCommandLine(options.strDocument.empty() ? std::vector<std::string>()
+                                                      : std::vector<std::string>{options.strDocument});
+    int nCode = 1;
+    if (theApp.InitInstance())
+        nCode = theApp.Run();
+    else
+        theApp.ExitInstance();
+    if (CDocTemplate* pTemplate = theApp.GetDocTemplate())
+        pTemplate->CloseAllDocuments();
+    ResetBackend();
+    return nCode;
+}

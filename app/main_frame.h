@@ -1,0 +1,28 @@
+// The main frame: one menu, the accelerators, and a borderless full-screen mode that the view
+// asks for.
+#pragma once
+
+#include "platform/framework.h"
+
+class CMainFrame : public CFrameWnd
+{
+    DECLARE_DYNCREATE(CMainFrame)
+
+public:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void SetFullScreen(bool bOn);
+    bool IsFullScreen() const { return m_bFullScreen; }
+
+    CMenu m_menu;
+    DWORD m_dwSavedStyle = 0;
+
+protected:
+    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    LRESULT OnSetFullScreen(WPARAM wParam, LPARAM lParam);
+
+private:
+    // Whether the windowed style is saved; a second request to switch on must not save the
+    // already stripped style over it.
+    bool m_bFullScreen = false;
+};

@@ -1,0 +1,26 @@
+#include "platform/backend.h"
+
+#include "platform/message_queue.h"
+
+namespace
+{
+std::unique_ptr<CBackend>& Current()
+{
+    static std::unique_ptr<CBackend> backend;
+    return backend;
+}
+} // namespace
+
+CBackend* GetBackend() { return Current().get(); }
+
+void SetBackend(std::unique_ptr<CBackend> backend)
+{
+    MessageQueue::Clear();
+    Current() = std::move(backend);
+}
+
+void ResetBackend()
+{
+    MessageQueue::Clear();
+    Current().reset();
+}

@@ -1,0 +1,687 @@
+// Outline-font display lists from fontconfig, FreeType and the GLU tessellator.
+#include "platform/outline_font.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BBOX_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace
+{
+
+// Glyphs are loaded at this many pixels per em with hinting off, so FreeType's 26.6 outline
+// coordinates divide by kUnitsPerEm to give em units; the grid (1/131072 em) is far finer than
+// any deviation worth asking for.
+constexpr int kEmPixels = 2048;
+constexpr double kUnitsPerEm = 64.0 * kEmPixels;
+
+// Flattening tolerance, in em, when the caller passes no deviation of its own.
+constexpr double kDefaultDeviation = 1.0 / 2000.0;
+// Upper bound on the segments one curve is split into, whatever the tolerance.
+constexpr int kMaxCurveSegments = 64;
+
+// Code page 1252 characters 0x80-0x9F; 0 where the code page defines none.
+constexpr unsigned short kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+enum class CodeKind
+{
+    Control,   // no advance
+    Undefined, // no character: missing-glyph advance
+    Character,
+};
+
+CodeKind ClassifyAnsi(unsigned code, unsigned* unicode)
+{
+    *unicode = 0;
+    if (code < 0x20 || code == 0x7F)
+        return CodeKind::Control;
+    if (code > 0xFF)
+        return CodeKind::Undefined;
+    if (code >= 0x80 && code <= 0x9F)
+    {
+        *unicode = kCp1252High[code - 0x80];
+        return *unicode ? CodeKind::Character : CodeKind::Undefined;
+    }
+    *unicode = code;
+    return CodeKind::Character;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Font resolution
+
+struct FreeTypeLibrary
+{
+    FT_Library lib = nullptr;
+    FreeTypeLibrary()
+    {
+        if (FT_Init_FreeType(&lib) != 0)
+            lib = nullptr;
+    }
+    ~FreeTypeLibrary()
+    {
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
+    FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+    FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
+};
+
+struct PatternPtr
+{
+    FcPattern* p = nullptr;
+    explicit PatternPtr(FcPattern* pattern) : p(pattern) {}
+    ~PatternPtr()
+    {
+        if (p)
+            FcPatternDestroy(p);
+    }
+    PatternPtr(const PatternPtr&) = delete;
+    PatternPtr& operator=(const PatternPtr&) = delete;
+};
+
+// A loaded face plus the synthetic styling fontconfig asks for when the family lacks the
+// requested weight or slant.
+struct LoadedFace
+{
+    FT_Face face = nullptr;
+    OutlineFontInfo info;
+    bool embolden = false;
+    bool transform = false;
+    FT_Matrix matrix = {0x10000, 0, 0, 0x10000};
+
+    LoadedFace() = default;
+    LoadedFace(const LoadedFace&) = delete;
+    LoadedFace& operator=(const LoadedFace&) = delete;
+    ~LoadedFace()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
+};
+
+bool IsGenericFamily(const std::string& name)
+{
+    static const char* const kGeneric[] = {"monospace", "mono",    "sans-serif", "sans",
+                                           "serif",     "cursive", "fantasy",    "system-ui",
+                                           "emoji",     "math"};
+    for (const char* g : kGeneric)
+    {
+        if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(g),
+                               reinterpret_cast<const FcChar8*>(name.c_str())) == 0)
+            return true;
+    }
+    return false;
+}
+
+FcPattern* MakePattern(const std::string& family, int weight, bool italic)
+{
+    FcPattern* pat = FcPatternCreate();
+    if (!pat)
+        return nullptr;
+    if (!family.empty())
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    const int ot = weight <= 0 ? 400 : std::min(std::max(weight, 1), 1000);
+    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(ot));
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    return pat;
+}
+
+// True when one of the match's family names is the requested family or an alias fontconfig binds
+// to it strongly (the metric-compatible substitutes). Families bound weakly are the system's
+// general defaults, appended for every unknown name, so matching one of those means the face
+// itself is missing.
+bool MatchesRequestedFamily(const FcPattern* request, const FcPattern* match)
+{
+    FcChar8* matched = nullptr;
+    for (int m = 0; FcPatternGetString(match, FC_FAMILY, m, &matched) == FcResultMatch; ++m)
+    {
+        FcValue value;
+        FcValueBinding binding;
+        for (int r = 0; FcPatternGetWithBinding(request, FC_FAMILY, r, &value, &binding) ==
+                        FcResultMatch;
+             ++r)
+        {
+            if (binding != FcValueBindingWeak && value.type == FcTypeString &&
+                FcStrCmpIgnoreCase(value.u.s, matched) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Opens the font a fontconfig pattern names, keeping it only when it has scalable outlines.
+bool OpenFace(FT_Library lib, const FcPattern* font, LoadedFace* out)
+{
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return false;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, reinterpret_cast<const char*>(file), index, &face) != 0)
+        return false;
+    if (!FT_IS_SCALABLE(face) ||
+        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(kEmPixels) * 64, 72, 72) != 0)
+    {
+        FT_Done_Face(face);
+        return false;
+    }
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+        FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+
+    if (out->face)
+        FT_Done_Face(out->face);
+    out->face = face;
+    out->info.strFile = reinterpret_cast<const char*>(file);
+    FcChar8* family = nullptr;
+    out->info.strFamily = FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch
+                              ? reinterpret_cast<const char*>(family)
+                              : std::string();
+
+    FcBool embolden = FcFalse;
+    out->embolden = FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden) == FcResultMatch &&
+                    embolden;
+    FcMatrix* m = nullptr;
+    out->transform = FcPatternGetMatrix(font, FC_MATRIX, 0, &m) == FcResultMatch && m;
+    if (out->transform)
+    {
+        out->matrix.xx = static_cast<FT_Fixed>(std::lround(m->xx * 65536.0));
+        out->matrix.xy = static_cast<FT_Fixed>(std::lround(m->xy * 65536.0));
+        out->matrix.yx = static_cast<FT_Fixed>(std::lround(m->yx * 65536.0));
+        out->matrix.yy = static_cast<FT_Fixed>(std::lround(m->yy * 65536.0));
+    }
+    return true;
+}
+
+bool LoadFace(FT_Library lib, const std::string& faceName, int weight, bool italic,
+              LoadedFace* out)
+{
+    if (!lib || !FcInit())
+        return false;
+
+    // The requested face, or a strongly bound alias of it.
+    if (!faceName.empty())
+    {
+        PatternPtr request(MakePattern(faceName, weight, italic));
+        if (request.p)
+        {
+            FcResult result = FcResultNoMatch;
+            PatternPtr match(FcFontMatch(nullptr, request.p, &result));
+            if (match.p &&
+                (IsGenericFamily(faceName) || MatchesRequestedFamily(request.p, match.p)) &&
+                OpenFace(lib, match.p, out))
+            {
+                out->info.bFallback = false;
+                return true;
+            }
+        }
+    }
+
+    // A monospace face in its place: the best match first, then anything fontconfig can sort
+    // into the list.
+    PatternPtr mono(MakePattern("monospace", weight, italic));
+    if (!mono.p)
+        return false;
+    FcResult result = FcResultNoMatch;
+    {
+        PatternPtr match(FcFontMatch(nullptr, mono.p, &result));
+        if (match.p && OpenFace(lib, match.p, out))
+        {
+            out->info.bFallback = true;
+            return true;
+        }
+    }
+    FcFontSet* set = FcFontSort(nullptr, mono.p, FcFalse, nullptr, &result);
+    bool opened = false;
+    for (int i = 0; set && i < set->nfont && !opened; ++i)
+    {
+        PatternPtr font(FcFontRenderPrepare(nullptr, mono.p, set->fonts[i]));
+        opened = font.p && OpenFace(lib, font.p, out);
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    out->info.bFallback = true;
+    return opened;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outline flattening
+
+struct Point
+{
+    double x;
+    double y;
+};
+
+struct Flattener
+{
+    double tolerance; // in outline units
+    std::vector<std::vector<Point>> contours;
+    Point last{0, 0};
+
+    void Add(double x, double y)
+    {
+        last = {x, y};
+        contours.back().push_back(last);
+    }
+
+    static int Segments(double secondDifference, double factor, double tolerance)
+    {
+        // A curve split into n equal parameter steps strays from its chords by at most
+        // factor * |second difference| / n^2 (1/4 for quadratics, 3/4 for cubics).
+        const double n = std::ceil(std::sqrt(factor * secondDifference / tolerance));
+        return std::min(std::max(static_cast<int>(n), 1), kMaxCurveSegments);
+    }
+
+    static int MoveTo(const FT_Vector* to, void* user)
+    {
+        auto* self = static_cast<Flattener*>(user);
+        self->contours.emplace_back();
+        self->Add(static_cast<double>(to->x), static_cast<double>(to->y));
+        return 0;
+    }
+
+    static int LineTo(const FT_Vector* to, void* user)
+    {
+        static_cast<Flattener*>(user)->Add(static_cast<double>(to->x),
+                                           static_cast<double>(to->y));
+        return 0;
+    }
+
+    static int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
+    {
+        auto* self = static_cast<Flattener*>(user);
+        const Point p0 = self->last;
+        const Point p1{static_cast<double>(control->x), static_cast<double>(control->y)};
+        const Point p2{static_cast<double>(to->x), static_cast<double>(to->y)};
+        const double dd = std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y);
+        const int n = Segments(dd, 0.25, self->tolerance);
+        for (int i = 1; i <= n; ++i)
+        {
+            const double t = static_cast<double>(i) / n;
+            const double u = 1 - t;
+            self->Add(u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
+                      u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y);
+        }
+        return 0;
+    }
+
+    static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+    {
+        auto* self = static_cast<Flattener*>(user);
+        const Point p0 = self->last;
+        const Point p1{static_cast<double>(c1->x), static_cast<double>(c1->y)};
+        const Point p2{static_cast<double>(c2->x), static_cast<double>(c2->y)};
+        const Point p3{static_cast<double>(to->x), static_cast<double>(to->y)};
+        const double dd = std::max(std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
+                                   std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
+        const int n = Segments(dd, 0.75, self->tolerance);
+        for (int i = 1; i <= n; ++i)
+        {
+            const double t = static_cast<double>(i) / n;
+            const double u = 1 - t;
+            const double a = u * u * u;
+            const double b = 3 * u * u * t;
+            const double c = 3 * u * t * t;
+            const double d = t * t * t;
+            self->Add(a * p0.x + b * p1.x + c * p2.x + d * p3.x,
+                      a * p0.y + b * p1.y + c * p2.y + d * p3.y);
+        }
+        return 0;
+    }
+};
+
+// The outline's contours as closed polylines in em units, without repeated points and without
+// the closing point that repeats the first.
+std::vector<std::vector<Point>> FlattenOutline(FT_Outline* outline, double deviationEm)
+{
+    Flattener flat;
+    flat.tolerance = deviationEm * kUnitsPerEm;
+    FT_Outline_Funcs funcs;
+    std::memset(&funcs, 0, sizeof funcs);
+    funcs.move_to = &Flattener::MoveTo;
+    funcs.line_to = &Flattener::LineTo;
+    funcs.conic_to = &Flattener::ConicTo;
+    funcs.cubic_to = &Flattener::CubicTo;
+    if (FT_Outline_Decompose(outline, &funcs, &flat) != 0)
+        return {};
+
+    std::vector<std::vector<Point>> result;
+    for (std::vector<Point>& raw : flat.contours)
+    {
+        std::vector<Point> pts;
+        pts.reserve(raw.size());
+        for (const Point& p : raw)
+        {
+            const Point em{p.x / kUnitsPerEm, p.y / kUnitsPerEm};
+            if (pts.empty() || em.x != pts.back().x || em.y != pts.back().y)
+                pts.push_back(em);
+        }
+        while (pts.size() > 1 && pts.back().x == pts.front().x && pts.back().y == pts.front().y)
+            pts.pop_back();
+        if (pts.size() >= 3)
+            result.push_back(std::move(pts));
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tessellation into the display list being compiled
+
+struct TessOutput
+{
+    double z = 0;
+    std::deque<std::array<GLdouble, 3>> combined; // vertices the tessellator makes at crossings
+};
+
+void TessBegin(GLenum type, void*) { glBegin(type); }
+
+void TessVertex(void* vertex, void* data)
+{
+    const GLdouble* v = static_cast<const GLdouble*>(vertex);
+    glVertex3d(v[0], v[1], static_cast<TessOutput*>(data)->z);
+}
+
+void TessEnd(void*) { glEnd(); }
+
+void TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
+{
+    auto* output = static_cast<TessOutput*>(data);
+    output->combined.push_back({coords[0], coords[1], coords[2]});
+    *out = output->combined.back().data();
+}
+
+// Errors leave at worst a hole in one glyph; there is nothing better to draw instead.
+void TessError(GLenum, void*) {}
+
+struct Tessellator
+{
+    GLUtesselator* tess = gluNewTess();
+
+    Tessellator()
+    {
+        if (!tess)
+            return;
+        gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(&TessBegin));
+        gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&TessVertex));
+        gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(&TessEnd));
+        gluTessCallback(tess, GLU_TESS_COMBINE_DATA,
+                        reinterpret_cast<_GLUfuncptr>(&TessCombine));
+        gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(&TessError));
+        // Both outline conventions (clockwise TrueType outers, counter-clockwise PostScript
+        // outers) give a non-zero winding number inside and zero outside.
+        gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    }
+    ~Tessellator()
+    {
+        if (tess)
+            gluDeleteTess(tess);
+    }
+    Tessellator(const Tessellator&) = delete;
+    Tessellator& operator=(const Tessellator&) = delete;
+
+    // Emits the filled contours at height z. The tessellator winds every triangle it puts out
+    // counter-clockwise about the normal it is given, so (0, 0, 1) yields faces that are front
+    // faces seen from +z, (0, 0, -1) faces that are front faces seen from -z.
+    void Fill(const std::vector<std::vector<Point>>& contours, double z, double normalZ)
+    {
+        // Vertex records must stay put until gluTessEndPolygon returns: sized up front.
+        size_t total = 0;
+        for (const auto& c : contours)
+            total += c.size();
+        std::vector<std::array<GLdouble, 3>> verts;
+        verts.reserve(total);
+
+        TessOutput output;
+        output.z = z;
+        gluTessNormal(tess, 0, 0, normalZ);
+        glNormal3d(0, 0, normalZ);
+        gluTessBeginPolygon(tess, &output);
+        for (const auto& contour : contours)
+        {
+            gluTessBeginContour(tess);
+            for (const Point& p : contour)
+            {
+                verts.push_back({p.x, p.y, 0.0});
+                gluTessVertex(tess, verts.back().data(), verts.back().data());
+            }
+            gluTessEndContour(tess);
+        }
+        gluTessEndPolygon(tess);
+    }
+};
+
+// Side walls from z = 0 back to z = -depth, each quad counter-clockwise seen from outside.
+// clockwiseOuter tells which side of a contour the filled area lies on: to the right of the
+// direction of travel for clockwise outer contours, to the left otherwise.
+void EmitWalls(const std::vector<std::vector<Point>>& contours, double depth, bool clockwiseOuter)
+{
+    for (const auto& contour : contours)
+    {
+        glBegin(GL_QUADS);
+        const size_t n = contour.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            Point a = contour[i];
+            Point b = contour[(i + 1) % n];
+            if (!clockwiseOuter)
+                std::swap(a, b);
+            // With the filled area to the right of a -> b, outward is to the left.
+            const double dx = b.x - a.x;
+            const double dy = b.y - a.y;
+            const double len = std::hypot(dx, dy);
+            if (len == 0)
+                continue;
+            glNormal3d(-dy / len, dx / len, 0);
+            glVertex3d(a.x, a.y, 0);
+            glVertex3d(b.x, b.y, 0);
+            glVertex3d(b.x, b.y, -depth);
+            glVertex3d(a.x, a.y, -depth);
+        }
+        glEnd();
+    }
+}
+
+void EmitLines(const std::vector<std::vector<Point>>& contours)
+{
+    glNormal3d(0, 0, 1);
+    for (const auto& contour : contours)
+    {
+        glBegin(GL_LINE_LOOP);
+        for (const Point& p : contour)
+            glVertex3d(p.x, p.y, 0);
+        glEnd();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Glyphs
+
+struct GlyphBuilder
+{
+    LoadedFace& font;
+    Tessellator& tessellator;
+    double deviation;
+    double extrusion;
+    int format;
+    bool haveMissingAdvance = false;
+    double missingAdvance = 0;
+
+    // Loads glyph index into the face's slot with the requested synthetic styling applied;
+    // returns the advance in em, or a negative value when the glyph cannot be loaded.
+    double Load(FT_UInt index)
+    {
+        if (FT_Load_Glyph(font.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+            return -1;
+        FT_GlyphSlot slot = font.face->glyph;
+        // linearHoriAdvance is the unrounded advance in 16.16 pixels.
+        double advance = static_cast<double>(slot->linearHoriAdvance) / 65536.0 / kEmPixels;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+            return advance;
+        if (font.embolden)
+        {
+            // The strength synthetic bold usually gets: 1/24 em, widening the advance to match.
+            const FT_Pos strength = static_cast<FT_Pos>(kUnitsPerEm / 24);
+            FT_Outline_EmboldenXY(&slot->outline, strength, strength);
+            advance += static_cast<double>(strength) / kUnitsPerEm;
+        }
+        if (font.transform)
+            FT_Outline_Transform(&slot->outline, &font.matrix);
+        return advance;
+    }
+
+    double MissingAdvance()
+    {
+        if (!haveMissingAdvance)
+        {
+            missingAdvance = std::max(Load(0), 0.0);
+            haveMissingAdvance = true;
+        }
+        return missingAdvance;
+    }
+
+    FT_UInt GlyphIndex(unsigned unicode)
+    {
+        if (font.face->charmap && font.face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
+        {
+            // Symbol fonts file their characters at U+F000 + code.
+            const FT_UInt index = FT_Get_Char_Index(font.face, 0xF000 + unicode);
+            return index ? index : FT_Get_Char_Index(font.face, unicode);
+        }
+        return FT_Get_Char_Index(font.face, unicode);
+    }
+
+    // Compiles one list; the black box and advance go into *m.
+    void Build(unsigned code, GLuint list, GLYPHMETRICSFLOAT* m)
+    {
+        std::memset(m, 0, sizeof *m);
+        unsigned unicode = 0;
+        const CodeKind kind = ClassifyAnsi(code, &unicode);
+        const FT_UInt index = kind == CodeKind::Character ? GlyphIndex(unicode) : 0;
+
+        std::vector<std::vector<Point>> contours;
+        bool clockwiseOuter = true;
+        double advance = 0;
+        if (kind == CodeKind::Control)
+            advance = 0;
+        else if (index == 0)
+            advance = MissingAdvance();
+        else
+        {
+            advance = Load(index);
+            FT_GlyphSlot slot = font.face->glyph;
+            if (advance < 0)
+                advance = MissingAdvance();
+            else if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0)
+            {
+                FT_BBox box;
+                FT_Outline_Get_BBox(&slot->outline, &box);
+                m->gmfBlackBoxX = static_cast<float>((box.xMax - box.xMin) / kUnitsPerEm);
+                m->gmfBlackBoxY = static_cast<float>((box.yMax - box.yMin) / kUnitsPerEm);
+                m->gmfptGlyphOrigin.x = static_cast<float>(box.xMin / kUnitsPerEm);
+                m->gmfptGlyphOrigin.y = static_cast<float>(box.yMax / kUnitsPerEm);
+                clockwiseOuter =
+                    FT_Outline_Get_Orientation(&slot->outline) != FT_ORIENTATION_POSTSCRIPT;
+                contours = FlattenOutline(&slot->outline, deviation);
+            }
+        }
+        m->gmfCellIncX = static_cast<float>(advance);
+        m->gmfCellIncY = 0;
+
+        glNewList(list, GL_COMPILE);
+        if (!contours.empty())
+        {
+            if (format == WGL_FONT_LINES)
+                EmitLines(contours);
+            else
+            {
+                tessellator.Fill(contours, 0, 1);
+                if (extrusion > 0)
+                {
+                    tessellator.Fill(contours, -extrusion, -1);
+                    EmitWalls(contours, extrusion, clockwiseOuter);
+                }
+            }
+        }
+        glTranslatef(m->gmfCellIncX, m->gmfCellIncY, 0);
+        glEndList();
+    }
+};
+
+} // namespace
+
+bool ResolveOutlineFont(const std::string& faceName, int weight, bool italic,
+                        OutlineFontInfo* info)
+{
+    FreeTypeLibrary ft;
+    LoadedFace font;
+    const bool ok = LoadFace(ft.lib, faceName, weight, italic, &font);
+    if (info)
+        *info = ok ? font.info : OutlineFontInfo{std::string(), std::string(), true};
+    return ok;
+}
+
+bool BuildOutlineFontLists(const std::string& faceName, int weight, bool italic, unsigned first,
+                           unsigned count, unsigned listBase, float deviation, float extrusion,
+                           int format, GLYPHMETRICSFLOAT* metrics, OutlineFontInfo* info)
+{
+    if (info)
+        *info = OutlineFontInfo{std::string(), std::string(), true};
+    if (count == 0)
+        return true;
+    if (listBase == 0 || first > ~0u - (count - 1) || listBase > ~0u - (count - 1))
+        return false;
+    // Without a current context there is nowhere to compile into; inside another glNewList
+    // compiling a list is an error.
+    if (!glGetString(GL_VERSION))
+        return false;
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0)
+        return false;
+
+    FreeTypeLibrary ft;
+    LoadedFace font;
+    Tessellator tessellator;
+    if (!LoadFace(ft.lib, faceName, weight, italic, &font) || !tessellator.tess)
+    {
+        for (unsigned k = 0; k < count; ++k)
+        {
+            glNewList(listBase + k, GL_COMPILE);
+            glEndList();
+            if (metrics)
+                std::memset(&metrics[k], 0, sizeof metrics[k]);
+        }
+        return false;
+    }
+    if (info)
+        *info = font.info;
+
+    GlyphBuilder builder{font,
+                         tessellator,
+                         deviation > 0 ? static_cast<double>(deviation) : kDefaultDeviation,
+                         extrusion > 0 ? static_cast<double>(extrusion) : 0.0,
+                         format};
+    for (unsigned k = 0; k < count; ++k)
+    {
+        GLYPHMETRICSFLOAT scratch;
+        builder.Build(first + k, listBase + k, metrics ? &metrics[k] : &scratch);
+    }
+    return true;
+}

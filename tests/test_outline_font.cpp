@@ -1,0 +1,635 @@
+// Outline-font display lists: font resolution, glyph metrics in em units, and what the lists
+// draw, read back from an offscreen context.
+#include "platform/headless/egl_context.h"
+#include "platform/outline_font.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The view used for rendering: one em is kPx pixels, the pen starts kOrigin pixels right of and
+// above the bottom-left corner.
+constexpr int kWidth = 256;
+constexpr int kHeight = 160;
+constexpr float kPx = 100.0f;
+constexpr float kOriginX = 40.0f;
+constexpr float kOriginY = 40.0f;
+constexpr unsigned kCodes = 255; // character codes 0 .. 254
+
+struct Image
+{
+    std::vector<unsigned char> rgba;
+
+    int Red(int col, int row) const
+    {
+        if (col < 0 || col >= kWidth || row < 0 || row >= kHeight)
+            return 0;
+        return rgba[(static_cast<size_t>(row) * kWidth + col) * 4];
+    }
+    bool Lit(int col, int row) const { return Red(col, row) > 127; }
+    int CountLit() const
+    {
+        int n = 0;
+        for (int row = 0; row < kHeight; ++row)
+            for (int col = 0; col < kWidth; ++col)
+                n += Lit(col, row);
+        return n;
+    }
+    int MaxRed() const
+    {
+        int m = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            m = std::max(m, static_cast<int>(rgba[i]));
+        return m;
+    }
+};
+
+// A glyph's black box in pixels, with rows counted from the top of the image.
+struct PixelBox
+{
+    float left, right, top, bottom;
+};
+
+PixelBox BoxInPixels(const GLYPHMETRICSFLOAT& m, float penX = 0)
+{
+    PixelBox b;
+    b.left = kOriginX + kPx * (penX + m.gmfptGlyphOrigin.x);
+    b.right = b.left + kPx * m.gmfBlackBoxX;
+    b.top = kHeight - (kOriginY + kPx * m.gmfptGlyphOrigin.y);
+    b.bottom = b.top + kPx * m.gmfBlackBoxY;
+    return b;
+}
+
+struct Feedback
+{
+    int polygons = 0;
+    int lines = 0;
+    int clockwise = 0; // polygons wound clockwise in window coordinates
+};
+
+// Runs a list in feedback mode and sorts what it would rasterise.
+Feedback FeedbackOf(GLuint list)
+{
+    std::vector<GLfloat> buffer(1 << 18);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glCallList(list);
+    const GLint used = glRenderMode(GL_RENDER);
+    Feedback fb;
+    EXPECT_GE(used, 0) << "feedback buffer overflow";
+    for (GLint i = 0; i < used;)
+    {
+        const GLenum token = static_cast<GLenum>(buffer[i++]);
+        if (token == GL_POLYGON_TOKEN)
+        {
+            const int n = static_cast<int>(buffer[i++]);
+            double area = 0;
+            for (int k = 0; k < n; ++k)
+            {
+                const GLfloat* p = &buffer[i + 2 * k];
+                const GLfloat* q = &buffer[i + 2 * ((k + 1) % n)];
+                area += static_cast<double>(p[0]) * q[1] - static_cast<double>(q[0]) * p[1];
+            }
+            fb.clockwise += area < -1e-6;
+            ++fb.polygons;
+            i += 2 * n;
+        }
+        else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN)
+        {
+            ++fb.lines;
+            i += 4;
+        }
+        else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN ||
+                 token == GL_DRAW_PIXEL_TOKEN || token == GL_COPY_PIXEL_TOKEN)
+            i += 2;
+        else // GL_PASS_THROUGH_TOKEN
+            i += 1;
+    }
+    return fb;
+}
+
+double Translation(int index)
+{
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    return m[12 + index];
+}
+
+class OutlineFontTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        const CEglDisplay* display = CEglDisplay::Instance(&error);
+        if (!display)
+        {
+            s_setupError = "no EGL display: " + error;
+            return;
+        }
+        for (const EglConfigInfo& c : display->Configs())
+        {
+            if (c.redBits == 8 && c.alphaBits == 8 && c.depthBits > 0)
+            {
+                s_ctx = CEglContext::Create(c, &error).release();
+                break;
+            }
+        }
+        if (!s_ctx || !s_ctx->MakeCurrent())
+        {
+            s_setupError = "no context with a depth buffer: " + error;
+            return;
+        }
+        s_base = glGenLists(kCodes + 1);
+        s_built = BuildOutlineFontLists("Courier New", FW_NORMAL, false, 0, kCodes, s_base, 0, 0,
+                                        WGL_FONT_POLYGONS, s_metrics, &s_info);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_ctx && s_ctx->MakeCurrent() && s_base)
+            glDeleteLists(s_base, kCodes + 1);
+        delete s_ctx;
+        s_ctx = nullptr;
+        s_base = 0;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_ctx) << s_setupError;
+        ASSERT_TRUE(s_ctx->MakeCurrent());
+        ASSERT_TRUE(s_built);
+        ASSERT_TRUE(s_ctx->PrepareTarget(kWidth, kHeight));
+        glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CLIP_PLANE0);
+        glDisable(GL_DEPTH_TEST);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_BACK);
+        glColor3f(1, 1, 1);
+        glListBase(0);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kWidth / kPx, 0, kHeight / kPx, -5, 5);
+        glMatrixMode(GL_MODELVIEW);
+        PenAtOrigin();
+    }
+
+    void TearDown() override { CEglContext::ReleaseCurrent(); }
+
+    static void PenAtOrigin()
+    {
+        glLoadIdentity();
+        glTranslatef(kOriginX / kPx, kOriginY / kPx, 0);
+    }
+
+    // Clears to black, runs draw, reads the image back.
+    template <typename Draw> static Image Render(Draw draw)
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw();
+        Image img;
+        s_ctx->ReadPixels(img.rgba);
+        return img;
+    }
+
+    static GLuint List(unsigned char code) { return s_base + code; }
+    static const GLYPHMETRICSFLOAT& Metrics(unsigned char code) { return s_metrics[code]; }
+
+    static CEglContext* s_ctx;
+    static std::string s_setupError;
+    static GLuint s_base;
+    static bool s_built;
+    static GLYPHMETRICSFLOAT s_metrics[kCodes];
+    static OutlineFontInfo s_info;
+};
+
+CEglContext* OutlineFontTest::s_ctx = nullptr;
+std::string OutlineFontTest::s_setupError;
+GLuint OutlineFontTest::s_base = 0;
+bool OutlineFontTest::s_built = false;
+GLYPHMETRICSFLOAT OutlineFontTest::s_metrics[kCodes];
+OutlineFontInfo OutlineFontTest::s_info;
+
+// ---------------------------------------------------------------------------------------------
+// Resolution
+
+TEST(OutlineFontResolve, CourierNewResolvesToLiberationMonoStyles)
+{
+    struct Row
+    {
+        int weight;
+        bool italic;
+        const char* file; // file name the style lives in
+    };
+    const Row rows[] = {{FW_NORMAL, false, "LiberationMono-Regular."},
+                        {FW_BOLD, false, "LiberationMono-Bold."},
+                        {FW_NORMAL, true, "LiberationMono-Italic."},
+                        {FW_BOLD, true, "LiberationMono-BoldItalic."}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.file);
+        OutlineFontInfo info;
+        ASSERT_TRUE(ResolveOutlineFont("Courier New", r.weight, r.italic, &info));
+        EXPECT_EQ(info.strFamily, "Liberation Mono");
+        EXPECT_FALSE(info.bFallback);
+        EXPECT_NE(info.strFile.find(r.file), std::string::npos) << info.strFile;
+    }
+}
+
+TEST(OutlineFontResolve, UnknownFaceFallsBackToAMonospaceFace)
+{
+    for (const char* face : {"No Such Face 123", ""})
+    {
+        SCOPED_TRACE(face);
+        OutlineFontInfo info;
+        ASSERT_TRUE(ResolveOutlineFont(face, FW_NORMAL, false, &info));
+        EXPECT_TRUE(info.bFallback);
+        EXPECT_FALSE(info.strFile.empty());
+        EXPECT_FALSE(info.strFamily.empty());
+    }
+}
+
+TEST_F(OutlineFontTest, FallbackFaceIsMonospaced)
+{
+    const char text[] = "iMW.";
+    const GLuint base = glGenLists(4);
+    GLYPHMETRICSFLOAT m[4];
+    OutlineFontInfo info;
+    bool ok = true;
+    for (int k = 0; k < 4; ++k)
+        ok = ok && BuildOutlineFontLists("No Such Face 123", FW_NORMAL, false,
+                                         static_cast<unsigned char>(text[k]), 1, base + k, 0, 0,
+                                         WGL_FONT_POLYGONS, &m[k], &info);
+    glDeleteLists(base, 4);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(info.bFallback);
+    EXPECT_GT(m[0].gmfCellIncX, 0.3f);
+    for (int k = 1; k < 4; ++k)
+        EXPECT_FLOAT_EQ(m[k].gmfCellIncX, m[0].gmfCellIncX) << text[k];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists and metrics
+
+TEST_F(OutlineFontTest, EveryListAdvancesByItsCellIncrement)
+{
+    EXPECT_FALSE(s_info.bFallback);
+    EXPECT_EQ(s_info.strFamily, "Liberation Mono");
+    for (unsigned k = 0; k < kCodes; ++k)
+    {
+        glLoadIdentity();
+        glCallList(s_base + k);
+        EXPECT_FLOAT_EQ(Translation(0), s_metrics[k].gmfCellIncX) << "code " << k;
+        EXPECT_FLOAT_EQ(Translation(1), 0) << "code " << k;
+        EXPECT_EQ(s_metrics[k].gmfCellIncY, 0) << "code " << k;
+    }
+    // The list after the range was not compiled: it neither moves the pen nor draws.
+    glLoadIdentity();
+    const Image img = Render([] { glCallList(s_base + kCodes); });
+    EXPECT_EQ(Translation(0), 0);
+    EXPECT_EQ(img.CountLit(), 0);
+}
+
+TEST_F(OutlineFontTest, PrintableCodesAdvanceSixTenthsOfAnEm)
+{
+    for (unsigned code = 32; code <= 126; ++code)
+        EXPECT_NEAR(s_metrics[code].gmfCellIncX, 0.6, 0.01) << "code " << code;
+}
+
+TEST_F(OutlineFontTest, BlackBoxesAreInEmUnits)
+{
+    // Liberation Mono's capitals stand about 0.66 em tall on the baseline; an outline left in
+    // font units or 26.6 pixels would be orders of magnitude off.
+    const GLYPHMETRICSFLOAT& m = Metrics('M');
+    EXPECT_NEAR(m.gmfBlackBoxX, 0.47, 0.03);
+    EXPECT_NEAR(m.gmfBlackBoxY, 0.66, 0.03);
+    EXPECT_NEAR(m.gmfptGlyphOrigin.y, m.gmfBlackBoxY, 0.005) << "M sits on the baseline";
+    EXPECT_GT(m.gmfptGlyphOrigin.x, 0);
+    EXPECT_LT(m.gmfptGlyphOrigin.x + m.gmfBlackBoxX, m.gmfCellIncX) << "M fits in its cell";
+
+    const GLYPHMETRICSFLOAT& g = Metrics('g');
+    EXPECT_LT(g.gmfptGlyphOrigin.y - g.gmfBlackBoxY, -0.1) << "g descends below the baseline";
+    EXPECT_LT(g.gmfptGlyphOrigin.y, m.gmfptGlyphOrigin.y) << "g is shorter than M";
+}
+
+TEST_F(OutlineFontTest, CodesWithoutGlyphsAreEmpty)
+{
+    struct Row
+    {
+        unsigned code;
+        bool advances; // false for control codes
+    };
+    const Row rows[] = {{0x00, false}, {0x01, false}, {0x1F, false}, {0x7F, false},
+                        {' ', true},   {0x81, true},  {0x8D, true},  {0x8F, true},
+                        {0x90, true},  {0x9D, true}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << r.code);
+        const GLYPHMETRICSFLOAT& m = s_metrics[r.code];
+        EXPECT_EQ(m.gmfBlackBoxX, 0);
+        EXPECT_EQ(m.gmfBlackBoxY, 0);
+        EXPECT_EQ(m.gmfptGlyphOrigin.x, 0);
+        EXPECT_EQ(m.gmfptGlyphOrigin.y, 0);
+        if (r.advances)
+            EXPECT_NEAR(m.gmfCellIncX, 0.6, 0.01);
+        else
+            EXPECT_EQ(m.gmfCellIncX, 0);
+        const Feedback fb = FeedbackOf(s_base + r.code);
+        EXPECT_EQ(fb.polygons + fb.lines, 0);
+    }
+}
+
+TEST_F(OutlineFontTest, HighCodesFollowCodePage1252)
+{
+    // 0x80 is the euro sign, 0x99 the trade mark, 0x9F Y with diaeresis; read as Unicode code
+    // points they would be C1 controls without glyphs. 0xE9 is e acute in both.
+    for (unsigned code : {0x80u, 0x8Au, 0x99u, 0x9Fu, 0xE9u})
+    {
+        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code);
+        EXPECT_GT(s_metrics[code].gmfBlackBoxX, 0.1);
+        EXPECT_GT(s_metrics[code].gmfBlackBoxY, 0.1);
+        EXPECT_GT(FeedbackOf(s_base + code).polygons, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering
+
+TEST_F(OutlineFontTest, GlyphsFillTheirBlackBoxAndNothingElse)
+{
+    for (unsigned char code : {'H', 'I', 'M', 'O'})
+    {
+        SCOPED_TRACE(code);
+        const Image img = Render([&] { glCallList(List(code)); });
+        const PixelBox box = BoxInPixels(Metrics(code));
+        int inside = 0;
+        int outside = 0;
+        int nearLeft = 0, nearRight = 0, nearTop = 0, nearBottom = 0;
+        for (int row = 0; row < kHeight; ++row)
+        {
+            for (int col = 0; col < kWidth; ++col)
+            {
+                if (!img.Lit(col, row))
+                    continue;
+                const float x = col + 0.5f;
+                const float y = row + 0.5f;
+                if (x < box.left - 1 || x > box.right + 1 || y < box.top - 1 ||
+                    y > box.bottom + 1)
+                {
+                    ++outside;
+                    continue;
+                }
+                ++inside;
+                nearLeft += x < box.left + 2;
+                nearRight += x > box.right - 2;
+                nearTop += y < box.top + 2;
+                nearBottom += y > box.bottom - 2;
+            }
+        }
+        const float area = (box.right - box.left) * (box.bottom - box.top);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 0.2f * area);
+        EXPECT_LT(inside, 0.8f * area);
+        // The glyph reaches every edge of its box.
+        EXPECT_GT(nearLeft, 0);
+        EXPECT_GT(nearRight, 0);
+        EXPECT_GT(nearTop, 0);
+        EXPECT_GT(nearBottom, 0);
+    }
+}
+
+TEST_F(OutlineFontTest, CountersStayEmpty)
+{
+    for (unsigned char code : {'O', 'o', 'D'})
+    {
+        SCOPED_TRACE(code);
+        const Image img = Render([&] { glCallList(List(code)); });
+        const PixelBox box = BoxInPixels(Metrics(code));
+        const int cx = static_cast<int>((box.left + box.right) / 2);
+        const int cy = static_cast<int>((box.top + box.bottom) / 2);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                EXPECT_FALSE(img.Lit(cx + dx, cy + dy)) << dx << "," << dy;
+        EXPECT_GT(img.CountLit(), 0);
+    }
+}
+
+TEST_F(OutlineFontTest, CallListsLaysOutText)
+{
+    glListBase(s_base);
+    const Image img = Render([] { glCallLists(2, GL_UNSIGNED_BYTE, "II"); });
+    const GLfloat inc = Metrics('I').gmfCellIncX;
+    EXPECT_NEAR(Translation(0), kOriginX / kPx + 2 * inc, 1e-5);
+    EXPECT_NEAR(Translation(1), kOriginY / kPx, 1e-5);
+
+    // One I in each cell, each at its own place.
+    for (int k = 0; k < 2; ++k)
+    {
+        const PixelBox box = BoxInPixels(Metrics('I'), k * inc);
+        const int cx = static_cast<int>((box.left + box.right) / 2);
+        const int cy = static_cast<int>((box.top + box.bottom) / 2);
+        EXPECT_TRUE(img.Lit(cx, cy)) << "I number " << k;
+    }
+}
+
+TEST_F(OutlineFontTest, FrontFacesAreCounterClockwise)
+{
+    glEnable(GL_CULL_FACE);
+    struct Row
+    {
+        GLenum frontFace;
+        bool drawn;
+    };
+    for (const Row& r : {Row{GL_CCW, true}, Row{GL_CW, false}})
+    {
+        SCOPED_TRACE(r.frontFace == GL_CCW ? "GL_CCW" : "GL_CW");
+        glFrontFace(r.frontFace);
+        const Image img = Render([] { glCallList(List('H')); });
+        EXPECT_EQ(img.CountLit() > 0, r.drawn);
+    }
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+
+    // Every polygon of every printable glyph, not just the one drawn above.
+    int polygons = 0;
+    for (unsigned code = 33; code <= 126; ++code)
+    {
+        const Feedback fb = FeedbackOf(s_base + code);
+        EXPECT_EQ(fb.clockwise, 0) << "code " << code;
+        EXPECT_GT(fb.polygons, 0) << "code " << code;
+        polygons += fb.polygons;
+    }
+    EXPECT_GT(polygons, 0);
+}
+
+TEST_F(OutlineFontTest, LinesFormatDrawsOutlinesOnly)
+{
+    const GLuint base = glGenLists(1);
+    GLYPHMETRICSFLOAT m;
+    ASSERT_TRUE(BuildOutlineFontLists("Courier New", FW_NORMAL, false, 'H', 1, base, 0, 0,
+                                      WGL_FONT_LINES, &m, nullptr));
+    const Feedback lines = FeedbackOf(base);
+    EXPECT_GT(lines.lines, 0);
+    EXPECT_EQ(lines.polygons, 0);
+    const Feedback filled = FeedbackOf(List('H'));
+    EXPECT_EQ(filled.lines, 0);
+
+    // Same metrics and pen advance either way.
+    EXPECT_FLOAT_EQ(m.gmfBlackBoxX, Metrics('H').gmfBlackBoxX);
+    EXPECT_FLOAT_EQ(m.gmfCellIncX, Metrics('H').gmfCellIncX);
+    const Image outline = Render([&] { glCallList(base); });
+    EXPECT_FLOAT_EQ(Translation(0), kOriginX / kPx + m.gmfCellIncX);
+    PenAtOrigin();
+    const Image solid = Render([] { glCallList(List('H')); });
+    EXPECT_GT(outline.CountLit(), 0);
+    EXPECT_LT(outline.CountLit(), solid.CountLit() * 3 / 4);
+    glDeleteLists(base, 1);
+}
+
+TEST_F(OutlineFontTest, LargerDeviationGivesCoarserCurves)
+{
+    const float deviations[] = {0.0f, 0.005f, 0.05f};
+    const GLuint base = glGenLists(3);
+    int previous = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(deviations[k]);
+        GLYPHMETRICSFLOAT m;
+        ASSERT_TRUE(BuildOutlineFontLists("Courier New", FW_NORMAL, false, 'O', 1, base + k,
+                                          deviations[k], 0, WGL_FONT_POLYGONS, &m, nullptr));
+        const int polygons = FeedbackOf(base + k).polygons;
+        EXPECT_GT(polygons, 4);
+        if (k > 0)
+            EXPECT_LT(polygons, previous);
+        previous = polygons;
+    }
+    glDeleteLists(base, 3);
+}
+
+// Seen with back-face culling and a light shining from the viewer, a correct solid shows only
+// faces that point at the viewer, and those are brightly lit; a face wound or shaded the wrong
+// way is culled or left dark.
+TEST_F(OutlineFontTest, ExtrudedGlyphIsAClosedOutwardSolid)
+{
+    const float depth = 0.25f;
+    const GLuint solid = glGenLists(1);
+    const GLuint flat = glGenLists(1);
+    GLYPHMETRICSFLOAT m;
+    ASSERT_TRUE(BuildOutlineFontLists("Courier New", FW_NORMAL, false, '-', 1, solid, 0, depth,
+                                      WGL_FONT_POLYGONS, &m, nullptr));
+    ASSERT_TRUE(BuildOutlineFontLists("Courier New", FW_NORMAL, false, '-', 1, flat, 0, 0,
+                                      WGL_FONT_POLYGONS, nullptr, nullptr));
+    const float middle = m.gmfptGlyphOrigin.y - m.gmfBlackBoxY / 2;
+
+    enum class View
+    {
+        Front, // from +z
+        Back,  // from -z
+        Top,   // from +y, cut at the hyphen's middle so only the upper wall can show
+    };
+    struct Row
+    {
+        const char* name;
+        View view;
+        bool extruded;
+        bool visible;
+    };
+    const Row rows[] = {
+        {"front, flat", View::Front, false, true}, {"front, solid", View::Front, true, true},
+        {"back, flat", View::Back, false, false},  {"back, solid", View::Back, true, true},
+        {"top, flat", View::Top, false, false},    {"top, solid", View::Top, true, true},
+    };
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        PenAtOrigin();
+        glTranslatef(1, 0, 0);
+        if (r.view == View::Back)
+            glRotatef(180, 0, 1, 0);
+        if (r.view == View::Top)
+        {
+            glRotatef(90, 1, 0, 0);
+            const GLdouble keepUpperHalf[4] = {0, 1, 0, -middle};
+            glClipPlane(GL_CLIP_PLANE0, keepUpperHalf);
+            glEnable(GL_CLIP_PLANE0);
+        }
+        const Image img = Render([&] { glCallList(r.extruded ? solid : flat); });
+        glDisable(GL_CLIP_PLANE0);
+        if (r.visible)
+        {
+            EXPECT_GT(img.CountLit(), 100);
+            EXPECT_GT(img.MaxRed(), 170) << "lit from the front";
+        }
+        else
+            EXPECT_EQ(img.MaxRed(), 0);
+    }
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDeleteLists(solid, 1);
+    glDeleteLists(flat, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+TEST_F(OutlineFontTest, RejectsUnusableRequests)
+{
+    const GLuint base = glGenLists(2);
+    GLYPHMETRICSFLOAT m[2];
+    struct Row
+    {
+        const char* name;
+        unsigned first, count, listBase;
+        bool current;
+        bool result;
+    };
+    const Row rows[] = {
+        {"list base 0", 'A', 2, 0, true, false},
+        {"code range wraps", 0xFFFFFFFFu, 2, base, true, false},
+        {"list range wraps", 'A', 2, 0xFFFFFFFFu, true, false},
+        {"no current context", 'A', 2, base, false, false},
+        {"nothing asked", 'A', 0, base, true, true},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        if (!r.current)
+            CEglContext::ReleaseCurrent();
+        EXPECT_EQ(BuildOutlineFontLists("Courier New", FW_NORMAL, false, r.first, r.count,
+                                        r.listBase, 0, 0, WGL_FONT_POLYGONS, m, nullptr),
+                  r.result);
+        ASSERT_TRUE(s_ctx->MakeCurrent());
+        // Nothing was compiled into the lists.
+        for (GLuint k = 0; k < 2; ++k)
+        {
+            glLoadIdentity();
+            glCallList(base + k);
+            EXPECT_EQ(Translation(0), 0);
+        }
+    }
+
+    // Compiling glyphs while another list is being compiled is refused.
+    const GLuint outer = glGenLists(1);
+    glNewList(outer, GL_COMPILE);
+    const bool nested = BuildOutlineFontLists("Courier New", FW_NORMAL, false, 'A', 1, base, 0, 0,
+                                              WGL_FONT_POLYGONS, m, nullptr);
+    glEndList();
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDeleteLists(outer, 1);
+    glDeleteLists(base, 2);
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+// The view's OpenGL window on the headless backend: the context it makes, the GL state it fixes
+// (read back from OpenGL itself), its outline font, its timer, its failures and its resizes.
+#include "geometry/display_object.h"
+#include "headless_session.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+HeadlessOptions Screen(int cx, int cy, int clientX, int clientY)
+{
+    HeadlessOptions o;
+    o.nScreenWidth = cx;
+    o.nScreenHeight = cy;
+    o.nClientWidth = clientX;
+    o.nClientHeight = clientY;
+    return o;
+}
+
+void ExpectVec4(GLenum light, GLenum pname, float a, float b, float c, float d)
+{
+    float v[4] = {-1, -1, -1, -1};
+    glGetLightfv(light, pname, v);
+    EXPECT_FLOAT_EQ(v[0], a);
+    EXPECT_FLOAT_EQ(v[1], b);
+    EXPECT_FLOAT_EQ(v[2], c);
+    EXPECT_FLOAT_EQ(v[3], d);
+}
+
+void ExpectMaterial(GLenum pname, float a, float b, float c, float d)
+{
+    float v[4] = {-1, -1, -1, -1};
+    glGetMaterialfv(GL_FRONT, pname, v);
+    EXPECT_FLOAT_EQ(v[0], a);
+    EXPECT_FLOAT_EQ(v[1], b);
+    EXPECT_FLOAT_EQ(v[2], c);
+    EXPECT_FLOAT_EQ(v[3], d);
+}
+
+TEST(ViewContext, CreatedViewHasItsFixedGlState)
+{
+    HeadlessSession session;
+    ASSERT_TRUE(session.Started());
+    CHalvrenView* pView = session.View();
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->m_hRC, nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), pView->m_hRC);
+    EXPECT_TRUE(session.Backend().MessageBoxes().empty());
+
+    const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    EXPECT_NE(version.find("Compatibility"), std::string::npos) << version;
+
+    // The format asked for: 32 colour and 32 depth bits, double buffered.
+    PIXELFORMATDESCRIPTOR pfd{};
+    ASSERT_NE(DescribePixelFormat(pView->m_pDC->GetSafeHdc(), GetPixelFormat(pView->m_pDC->GetSafeHdc()),
+                                  sizeof pfd, &pfd),
+              0);
+    EXPECT_EQ(pfd.cColorBits, 32);
+    EXPECT_EQ(pfd.cDepthBits, 32);
+    EXPECT_TRUE(pfd.dwFlags & PFD_DOUBLEBUFFER);
+    EXPECT_FALSE(pfd.dwFlags & PFD_NEED_PALETTE);
+    EXPECT_TRUE(pView->m_cPalette.IsEmpty());
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 24);
+
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    GLint depthFunc = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    EXPECT_EQ(depthFunc, GL_LEQUAL);
+    GLint shade = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    EXPECT_EQ(shade, GL_SMOOTH);
+    EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    float lineWidth = 0;
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    EXPECT_FLOAT_EQ(lineWidth, 2.0f);
+    GLint hint = 0;
+    glGetIntegerv(GL_LINE_SMOOTH_HINT, &hint);
+    EXPECT_EQ(hint, GL_NICEST);
+    glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &hint);
+    EXPECT_EQ(hint, GL_NICEST);
+    double clearDepth = 0;
+    glGetDoublev(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    EXPECT_DOUBLE_EQ(clearDepth, 1.0);
+
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+    // Set under the identity model-view: the eye-coordinate position is the one given.
+    ExpectVec4(GL_LIGHT1, GL_POSITION, 5, 5, 50, 1);
+    ExpectVec4(GL_LIGHT1, GL_AMBIENT, 0.5f, 0.5f, 0.5f, 1);
+    ExpectVec4(GL_LIGHT1, GL_DIFFUSE, 0.3f, 0.3f, 0.3f, 1);
+    ExpectVec4(GL_LIGHT1, GL_SPECULAR, 0.2f, 0.2f, 0.2f, 1);
+    ExpectMaterial(GL_AMBIENT, 0.5f, 0.5f, 0.5f, 1);
+    ExpectMaterial(GL_DIFFUSE, 0.8f, 0.8f, 0.8f, 1);
+    ExpectMaterial(GL_SPECULAR, 0.7f, 0.7f, 0.7f, 1);
+    float shininess = -1;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    EXPECT_FLOAT_EQ(shininess, 1.0f);
+    EXPECT_FLOAT_EQ(pView->m_pfMatShininess[0], 1.0f);
+    EXPECT_FLOAT_EQ(pView->m_pfLightPosition[2], 50.0f);
+
+    EXPECT_EQ(session.Backend().TimerPeriod(pView, 0), 100u);
+}
+
+TEST(ViewContext, OutlineFontListsAndMetrics)
+{
+    HeadlessSession session;
+    CHalvrenView* pView = session.View();
+    ASSERT_NE(pView, nullptr);
+    const GLuint base = pView->m_nFontListBase;
+    ASSERT_NE(base, 0u);
+    for (GLuint k = 0; k < 255; ++k)
+        EXPECT_TRUE(glIsList(base + k)) << "list for code " << k;
+    // List 255 is reserved but never filled: calling it draws and moves nothing.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glCallList(base + 255);
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[12], 0.0f);
+    // While a printable code's list moves the origin by its cell increment.
+    glCallList(base + 'A');
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_NEAR(m[12], pView->m_agmf['A'].gmfCellIncX, 1e-6);
+    for (int code = 32; code < 127; ++code)
+    {
+        EXPECT_NEAR(pView->m_agmf[code].gmfCellIncX, 0.6f, 0.01f) << "code " << code;
+        EXPECT_FLOAT_EQ(pView->m_agmf[code].gmfCellIncY, 0.0f);
+    }
+    // A capital stands on the base line and is well under one em high.
+    const GLYPHMETRICSFLOAT& h = pView->m_agmf['H'];
+    EXPECT_GT(h.gmfBlackBoxY, 0.5f);
+    EXPECT_LT(h.gmfBlackBoxY, 0.8f);
+    EXPECT_NEAR(h.gmfptGlyphOrigin.y, h.gmfBlackBoxY, 0.02f);
+    EXPECT_FLOAT_EQ(pView->m_agmf[255].gmfCellIncX, 0.0f);
+}
+
+TEST(ViewContext, PaintClearsToBlackAndSwaps)
+{
+    HeadlessSession session(Screen(800, 600, 320, 240));
+    CHalvrenView* pView = session.View();
+    ASSERT_NE(pView, nullptr);
+    // Paint garbage into the back buffer first: the next paint must clear it.
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const auto before = session.Backend().SwapCount();
+    pView->Invalidate();
+    session.Backend().Pump();
+    const HeadlessFrame& frame = session.Backend().LastFrame();
+    EXPECT_EQ(session.Backend().SwapCount(), before + 1);
+    ASSERT_TRUE(frame.bHasPixels);
+    EXPECT_EQ(frame.nWidth, 320);
+    EXPECT_EQ(frame.nHeight, 240);
+    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {160, 120}, {0, 239}, {319, 239}})
+    {
+        const auto c = frame.At(x, y);
+        EXPECT_EQ(c.r + c.g + c.b, 0) << x << "," << y;
+    }
+}
+
+TEST(ViewContext, DefaultsAfterInitialUpdate)
+{
+    // A window smaller than the screen: a pixel's size still comes from the screen.
+    HeadlessSession session(Screen(1280, 1024, 800, 600));
+    CHalvrenView* v = session.View();
+    ASSERT_NE(v, nullptr);
+    EXPECT_DOUBLE_EQ(v->m_dScreenWidthCm, 28.7);
+    EXPECT_DOUBLE_EQ(v->m_dScreenHeightCm, 21.6);
+    EXPECT_DOUBLE_EQ(v->m_dCmPerPixelX, 28.7 / 1280);
+    EXPECT_DOUBLE_EQ(v->m_dCmPerPixelY, 21.6 / 1024);
+    EXPECT_DOUBLE_EQ(v->m_dProbeRadiusCm, 0.5);
+    EXPECT_DOUBLE_EQ((v->m_vProbeTip - v->m_vProbeBase).Length(), 1.0);
+    EXPECT_DOUBLE_EQ(v->m_vProbeTip.y, 1.0);
+    EXPECT_FALSE(v->m_bLoading);
+    EXPECT_DOUBLE_EQ(v->m_dEdgeAdjStepCm, 0.05);
+    EXPECT_DOUBLE_EQ(v->m_dAngleAdjStepDeg, 0.2);
+    EXPECT_FALSE(v->m_bDragging);
+    EXPECT_FLOAT_EQ(v->m_fViewDistanceCm, 100.0f);
+    EXPECT_FLOAT_EQ(v->m_fComparisonSize, 0.75f);
+    EXPECT_DOUBLE_EQ(v->m_dObjectDistanceCm, 50.0);
+    EXPECT_EQ(v->m_pnSideFlags, nullptr);
+    ASSERT_NE(v->m_pOriginalMesh, nullptr);
+    ASSERT_NE(v->m_pRecoveredMesh, nullptr);
+    EXPECT_EQ(v->m_pOriginalMesh->m_pNext, nullptr);
+    EXPECT_EQ(v->m_pRecoveredMesh->m_pPrimitive, nullptr);
+    EXPECT_FALSE(v->m_bDragEnabled);
+    EXPECT_EQ(v->m_nMode, MODE_SET_2);
+    EXPECT_EQ(v->m_nExample, 0);
+    EXPECT_FALSE(v->m_bAutoRotate);
+    EXPECT_TRUE(v->m_bShowImageObject);
+    EXPECT_TRUE(v->m_bShowPoints);
+    EXPECT_EQ(v->m_nClientWidth, 800);
+    EXPECT_EQ(v->m_nClientHeight, 600);
+}
+
+TEST(ViewContext, NewDocumentRestoresEveryDefault)
+{
+    HeadlessSession session;
+    CHalvrenView* v = session.View();
+    ASSERT_NE(v, nullptr);
+    v->m_dScreenWidthCm = 40;
+    v->m_fViewDistanceCm = 70;
+    v->m_bAutoRotate = true;
+    v->m_bShowPoints = false;
+    v->m_nMode = MODE_TITLE_1;
+    v->m_bLoading = true;
+    v->m_vProbeTip.Set(0, 3, 0);
+
+    // Ctrl+N through the accelerator table.
+    session.Backend().KeyDown('N', KeyModifiers{false, true, false});
+    ASSERT_EQ(session.View(), v); // the same view
+    EXPECT_DOUBLE_EQ(v->m_dScreenWidthCm, 28.7);
+    EXPECT_FLOAT_EQ(v->m_fViewDistanceCm, 100.0f);
+    EXPECT_FALSE(v->m_bAutoRotate);
+    EXPECT_TRUE(v->m_bShowPoints);
+    EXPECT_EQ(v->m_nMode, MODE_SET_2);
+    EXPECT_FALSE(v->m_bLoading);
+    EXPECT_DOUBLE_EQ(v->m_vProbeTip.y, 1.0);
+    ASSERT_NE(v->m_pOriginalMesh, nullptr);
+    EXPECT_EQ(v->m_pOriginalMesh->m_pNext, nullptr);
+    EXPECT_TRUE(v->m_arrTrials.empty());
+}
+
+struct SizeCase
+{
+    int cx, cy;
+    RECT left, right;
+};
+
+TEST(ViewContext, DragRectanglesFollowTheClientSize)
+{
+    HeadlessSession session;
+    CHalvrenView* v = session.View();
+    ASSERT_NE(v, nullptr);
+    const SizeCase cases[] = {
+        {100, 80, {-75, -50, 125, 150}, {-25, -50, 175, 150}},
+        {7, 8, {1 - 100, 5 - 100, 1 + 100, 5 + 100}, {5 - 100, 5 - 100, 5 + 100, 5 + 100}},
+        {1023, 767, {255 - 100, 479 - 100, 355, 579}, {767 - 100, 379, 867, 579}},
+        {1000, 800, {150, 400, 350, 600}, {650, 400, 850, 600}},
+    };
+    for (const SizeCase& c : cases)
+    {
+        session.Backend().SetClientSize(c.cx, c.cy);
+        SCOPED_TRACE(testing::Message() << c.cx << " x " << c.cy);
+        EXPECT_EQ(v->m_nClientWidth, c.cx);
+        EXPECT_EQ(v->m_nClientHeight, c.cy);
+        EXPECT_EQ(v->m_rcObject[0], c.left);
+        EXPECT_EQ(v->m_rcObject[1], c.right);
+    }
+    // A resize takes effect at the next paint, at the new size.
+    session.Backend().SetClientSize(200, 100);
+    v->Invalidate();
+    session.Backend().Pump();
+    EXPECT_EQ(session.Backend().LastFrame().nWidth, 200);
+    EXPECT_EQ(session.Backend().LastFrame().nHeight, 100);
+}
+
+struct FailureCase
+{
+    const char* name;
+    bool bNoFormats, bSetFails, bDescribeFails;
+    const char* message; // nullptr: none
+};
+
+TEST(ViewContext, PixelFormatFailuresLeaveAWindowWithoutContext)
+{
+    const FailureCase cases[] = {
+        {"no format", true, false, false, "ChoosePixelFormat failed"},
+        {"set and describe fail", false, true, true,
+         "SetPixelFormat failed (no OpenGL compatible video mode)"},
+        {"set fails, describe works", false, true, false, nullptr},
+    };
+    for (const FailureCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessOptions o;
+        o.nClientWidth = 64;
+        o.nClientHeight = 48;
+        o.bNoPixelFormats = c.bNoFormats;
+        o.bSetPixelFormatFails = c.bSetFails;
+        o.bDescribeFailsAfterSetFails = c.bDescribeFails;
+        HeadlessSession session(o);
+        ASSERT_TRUE(session.Started());
+        CHalvrenView* v = session.View();
+        ASSERT_NE(v, nullptr);
+        const auto& boxes = session.Backend().MessageBoxes();
+        if (c.message)
+        {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].strText, c.message);
+            EXPECT_EQ(boxes[0].nType, MB_OK);
+            // No timer when set-up stopped early.
+            EXPECT_EQ(session.Backend().TimerPeriod(v, 0), 0u);
+        }
+        else
+            EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(v->m_hRC, nullptr);
+        EXPECT_EQ(wglGetCurrentContext(), nullptr);
+        // It still paints (clear and swap have no effect) and closes cleanly.
+        const auto swaps = session.Backend().SwapCount();
+        v->Invalidate();
+        session.Backend().Pump();
+        EXPECT_EQ(session.Backend().SwapCount(), swaps + 1);
+        EXPECT_FALSE(session.Backend().LastFrame().bHasPixels);
+        session.Backend().CloseMainWindow();
+        EXPECT_TRUE(session.Backend().QuitPosted());
+    }
+}
+
+TEST(ViewContext, DestroyedViewReleasesItsContext)
+{
+    HeadlessSession session;
+    ASSERT_NE(session.View(), nullptr);
+    ASSERT_NE(wglGetCurrentContext(), nullptr);
+    session.Backend().CloseMainWindow();
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_TRUE(session.Backend().QuitPosted());
+    EXPECT_EQ(session.Backend().ExitCode(), 0);
+}
+} // namespace

@@ -1,0 +1,132 @@
+// The one view of the program: an OpenGL window that holds the whole presentation state (mode
+// and example, the trial list, the two objects' rotations, the interaction state, the physical
+// display geometry) and the GL resources of the window. Its methods are defined in the source
+// files of the subsystem they belong to (view/, presentation/, scenes/).
+#pragma once
+
+#include "geometry/matrix3.h"
+#include "geometry/vector3.h"
+#include "platform/framework.h"
+#include "platform/gdi.h"
+
+#include <string>
+#include <vector>
+
+struct TrialRecord;
+class CDisplayObject;
+
+// Presentation modes.
+constexpr int MODE_TITLE_1 = 0;
+constexpr int MODE_SET_1 = 1;
+constexpr int MODE_TITLE_2 = 2;
+constexpr int MODE_SET_2 = 3;
+
+// Pane slots of the frame layout.
+constexpr int PANE_TOP = 0;
+constexpr int PANE_TITLE = 3;
+constexpr int PANE_LEFT = 37;
+constexpr int PANE_RIGHT = 39;
+
+// Messages of the view: to the main frame, and to the view itself.
+constexpr UINT WM_SETFULLSCREEN = WM_USER + 1;
+constexpr UINT WM_START_PRESENTATION = WM_USER + 17;
+
+constexpr UINT VIEW_TIMER_ID = 0;
+constexpr UINT VIEW_TIMER_MS = 100;
+
+class CHalvrenDoc;
+
+class CHalvrenView : public CView
+{
+    DECLARE_DYNCREATE(CHalvrenView)
+
+public:
+    CHalvrenView();
+    ~CHalvrenView() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* pDC) override;
+    // The pixel format this window asks for: colour, depth and double-buffer choices.
+    virtual void GetPixelFormatRequest(int& nColourChoice, int& nDepthChoice, int& bDoubleBuffer);
+
+    CHalvrenDoc* GetDocument() const;
+
+    // --- window set-up and life ---------------------------------------------------------------
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    bool SetupPixelFormat();
+    void CreateRGBPalette();
+    void InitGL();
+    void BuildOutlineFont();
+    void OnSize(UINT nType, int cx, int cy);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    void OnDestroy();
+    void OnPaint();
+    void InitProbe();
+    LRESULT OnStartPresentation(WPARAM wParam, LPARAM lParam);
+
+    // --- state (in declaration order) -----------------------------------------------------------
+    std::vector<TrialRecord*> m_arrTrials;
+    CDisplayObject* m_pOriginalMesh = nullptr;
+    CDisplayObject* m_pRecoveredMesh = nullptr;
+    bool m_bShowImageObject = false;
+    bool m_bShowPoints = false;
+    double m_dObjectDistanceCm = 0.0;
+    CVector3 m_vWork[16];
+    CVector3 m_vWorkCentroid[3];
+    double m_dEdgeInsetCm = 0.0;
+    std::int32_t m_nTrial = 0;
+    std::int32_t* m_pnSideFlags = nullptr;
+    CMatrix3 m_matObjectRot[2];
+    RECT m_rcObject[2];
+    CMatrix3 m_matStart;
+    std::int32_t m_nDragObject = 0;
+    bool m_bDragEnabled = false;
+    bool m_bAutoRotate = false;
+    std::int32_t m_nClientWidth = 0;
+    std::int32_t m_nClientHeight = 0;
+    double m_dScreenWidthCm = 0.0;
+    double m_dScreenHeightCm = 0.0;
+    double m_dCmPerPixelX = 0.0;
+    double m_dCmPerPixelY = 0.0;
+    double m_dProbeRadiusCm = 0.0;
+    CVector3 m_vProbeBase;
+    CVector3 m_vProbeTip;
+    POINT m_ptDragLast;
+    unsigned int m_nFontListBase = 0;
+    GLYPHMETRICSFLOAT m_agmf[256] = {};
+    std::string m_strSubject;
+    bool m_bLoading = false;
+    double m_dEdgeAdjStepCm = 0.0;
+    double m_dAngleAdjStepDeg = 0.0;
+    bool m_bDragging = false;
+    float m_fViewDistanceCm = 0.0f;
+    float m_fComparisonSize = 0.0f;
+    bool m_bRandomSides = false;
+    std::int32_t m_nExample = 0;
+    CVector3 m_vRealObjectCentroid;
+    CVector3 m_vRecoveredCentroid[6];
+    float* m_pfLightPosition = nullptr;
+    float* m_pfLightAmbient = nullptr;
+    float* m_pfLightDiffuse = nullptr;
+    float* m_pfLightSpecular = nullptr;
+    float* m_pfMatAmbient = nullptr;
+    float* m_pfMatDiffuse = nullptr;
+    float* m_pfMatSpecular = nullptr;
+    float* m_pfMatShininess = nullptr;
+    std::int32_t m_nMode = 0;
+    CClientDC* m_pDC = nullptr;
+    CPalette m_cPalette;
+    CPalette* m_pOldPalette = nullptr;
+    HGLRC m_hRC = nullptr;
+
+protected:
+    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    void ReleaseLighting();
+    void ReleaseDisplayObjects();
+    // The eight lighting arrays live in one block owned by the view.
+    float* m_pfLightingBlock = nullptr;
+    CFont m_font;
+};

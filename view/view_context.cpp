@@ -1,0 +1,185 @@
+// The OpenGL window: device context, pixel format, palette, rendering context, fixed GL state,
+// light, material, outline font, the repaint timer, resizing and release.
+#include "view/halvren_view.h"
+#include "view/palette.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace
+{
+// The pixel-format request, held for the process and rewritten from the view's choices.
+PIXELFORMATDESCRIPTOR& PixelFormatRequest()
+{
+    static PIXELFORMATDESCRIPTOR pfd = DefaultPixelFormatRequest();
+    return pfd;
+}
+} // namespace
+
+void CHalvrenView::GetPixelFormatRequest(int& nColourChoice, int& nDepthChoice, int& bDoubleBuffer)
+{
+    nColourChoice = 2;
+    nDepthChoice = 0;
+    bDoubleBuffer = 1;
+}
+
+int CHalvrenView::OnCreate(LPCREATESTRUCT /*lpCreateStruct*/)
+{
+    m_pDC = new CClientDC(this);
+    if (!SetupPixelFormat())
+        return 0; // the window opens without a rendering context
+    CreateRGBPalette();
+    m_hRC = wglCreateContext(m_pDC->GetSafeHdc());
+    wglMakeCurrent(m_pDC->GetSafeHdc(), m_hRC);
+    InitGL();
+    SetTimer(VIEW_TIMER_ID, VIEW_TIMER_MS, nullptr);
+    return 0;
+}
+
+bool CHalvrenView::SetupPixelFormat()
+{
+    int nColourChoice = 0;
+    int nDepthChoice = 0;
+    int bDoubleBuffer = 0;
+    GetPixelFormatRequest(nColourChoice, nDepthChoice, bDoubleBuffer);
+    PIXELFORMATDESCRIPTOR& pfd = PixelFormatRequest();
+    ApplyPixelFormatRequest(pfd, nColourChoice, nDepthChoice, bDoubleBuffer);
+
+    const HDC hdc = m_pDC->GetSafeHdc();
+    const int nFormat = ChoosePixelFormat(hdc, &pfd);
+    if (nFormat == 0)
+    {
+        MessageBox("ChoosePixelFormat failed", std::string(), MB_OK);
+        return false;
+    }
+    if (SetPixelFormat(hdc, nFormat, &pfd))
+        return true;
+    if (DescribePixelFormat(hdc, 1, sizeof(PIXELFORMATDESCRIPTOR), &pfd) != 0)
+        return true;
+    MessageBox("SetPixelFormat failed (no OpenGL compatible video mode)", std::string(), MB_OK);
+    return false;
+}
+
+void CHalvrenView::CreateRGBPalette()
+{
+    const HDC hdc = m_pDC->GetSafeHdc();
+    PIXELFORMATDESCRIPTOR pfd{};
+    const int nFormat = GetPixelFormat(hdc);
+    if (DescribePixelFormat(hdc, nFormat, sizeof(PIXELFORMATDESCRIPTOR), &pfd) == 0)
+        return;
+    if (!(pfd.dwFlags & PFD_NEED_PALETTE))
+        return;
+    LOGPALETTE lp;
+    lp.palVersion = 0x300;
+    lp.palPalEntry = ComputePaletteEntries(pfd);
+    m_cPalette.CreatePalette(lp);
+    m_pOldPalette = m_pDC->SelectPalette(&m_cPalette, FALSE);
+    m_pDC->RealizePalette();
+}
+
+void CHalvrenView::ReleaseLighting()
+{
+    delete[] m_pfLightingBlock;
+    m_pfLightingBlock = nullptr;
+    m_pfLightPosition = m_pfLightAmbient = m_pfLightDiffuse = m_pfLightSpecular = nullptr;
+    m_pfMatAmbient = m_pfMatDiffuse = m_pfMatSpecular = m_pfMatShininess = nullptr;
+}
+
+void CHalvrenView::InitGL()
+{
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_DEPTH_TEST);
+    glLineWidth(2.0f);
+
+    // Seven four-float arrays and the one-float shininess, in one block.
+    ReleaseLighting();
+    static const float LIGHTING[29] = {
+        5.0f, 5.0f, 50.0f, 1.0f,   // light position
+        0.5f, 0.5f, 0.5f, 1.0f,    // light ambient
+        0.3f, 0.3f, 0.3f, 1.0f,    // light diffuse
+        0.2f, 0.2f, 0.2f, 1.0f,    // light specular
+        0.5f, 0.5f, 0.5f, 1.0f,    // material ambient
+        0.8f, 0.8f, 0.8f, 1.0f,    // material diffuse
+        0.7f, 0.7f, 0.7f, 1.0f,    // material specular
+        1.0f,                      // material shininess
+    };
+    m_pfLightingBlock = new float[29];
+    std::copy(LIGHTING, LIGHTING + 29, m_pfLightingBlock);
+    m_pfLightPosition = m_pfLightingBlock;
+    m_pfLightAmbient = m_pfLightingBlock + 4;
+    m_pfLightDiffuse = m_pfLightingBlock + 8;
+    m_pfLightSpecular = m_pfLightingBlock + 12;
+    m_pfMatAmbient = m_pfLightingBlock + 16;
+    m_pfMatDiffuse = m_pfLightingBlock + 20;
+    m_pfMatSpecular = m_pfLightingBlock + 24;
+    m_pfMatShininess = m_pfLightingBlock + 28;
+
+    // Set while the model-view matrix is still the identity: light 1 stays at (5, 5, 50) in
+    // eye coordinates for the whole run.
+    glLightfv(GL_LIGHT1, GL_POSITION, m_pfLightPosition);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, m_pfLightAmbient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, m_pfLightDiffuse);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, m_pfLightSpecular);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHTING);
+
+    glMaterialfv(GL_FRONT, GL_AMBIENT, m_pfMatAmbient);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, m_pfMatDiffuse);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, m_pfMatSpecular);
+    glMaterialfv(GL_FRONT, GL_SHININESS, m_pfMatShininess);
+
+    BuildOutlineFont();
+}
+
+void CHalvrenView::BuildOutlineFont()
+{
+    m_nFontListBase = glGenLists(256);
+    m_font.CreateFont(6, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Courier New");
+    CClientDC dc(this);
+    CFont* pOldFont = dc.SelectObject(&m_font);
+    wglUseFontOutlinesA(dc.GetSafeHdc(), 0, 255, m_nFontListBase, 0.0f, 0.0f, WGL_FONT_POLYGONS,
+                        m_agmf);
+    dc.SelectObject(pOldFont);
+}
+
+void CHalvrenView::OnSize(UINT /*nType*/, int cx, int cy)
+{
+    m_nClientWidth = cx;
+    m_nClientHeight = cy;
+    // Integer division truncating toward zero, as the pane layout does.
+    const int a = cx / 4;
+    const int b = (3 * cx) / 4;
+    const int v = (5 * cy) / 8;
+    m_rcObject[0] = RECT{a - 100, v - 100, a + 100, v + 100};
+    m_rcObject[1] = RECT{b - 100, v - 100, b + 100, v + 100};
+}
+
+BOOL CHalvrenView::OnEraseBkgnd(CDC* /*pDC*/)
+{
+    // Every paint redraws the whole client area.
+    return FALSE;
+}
+
+void CHalvrenView::OnDestroy()
+{
+    glDeleteLists(m_nFontListBase, 256);
+    if (wglGetCurrentContext() != nullptr)
+        wglMakeCurrent(nullptr, nullptr);
+    if (m_hRC != nullptr)
+    {
+        wglDeleteContext(m_hRC);
+        m_hRC = nullptr;
+    }
+    Default();
+}

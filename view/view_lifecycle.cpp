@@ -1,0 +1,133 @@
+// Construction, defaults, message map and destruction of the view.
+#include "app/halvren_doc.h"
+#include "geometry/display_object.h"
+#include "presentation/trial_record.h"
+#include "view/halvren_view.h"
+
+IMPLEMENT_DYNCREATE(CHalvrenView)
+
+CHalvrenView::CHalvrenView() = default;
+
+CHalvrenView::~CHalvrenView()
+{
+    ReleaseDisplayObjects();
+    delete[] m_pnSideFlags;
+    m_pnSideFlags = nullptr;
+    m_arrTrials.clear();
+    ReleaseLighting();
+    delete m_pDC;
+    m_pDC = nullptr;
+}
+
+CHalvrenDoc* CHalvrenView::GetDocument() const
+{
+    return static_cast<CHalvrenDoc*>(CView::GetDocument());
+}
+
+BOOL CHalvrenView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
+
+void CHalvrenView::OnDraw(CDC* /*pDC*/)
+{
+    // Everything is drawn by the paint handler with OpenGL.
+}
+
+bool CHalvrenView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message)
+    {
+    case WM_CREATE:
+        *pResult = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+        return true;
+    case WM_SIZE:
+        Default();
+        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
+               HIWORD(static_cast<std::uintptr_t>(lParam)));
+        *pResult = 0;
+        return true;
+    case WM_ERASEBKGND:
+        *pResult = OnEraseBkgnd(nullptr);
+        return true;
+    case WM_PAINT:
+        OnPaint();
+        *pResult = 0;
+        return true;
+    case WM_DESTROY:
+        OnDestroy();
+        *pResult = 0;
+        return true;
+    case WM_START_PRESENTATION:
+        *pResult = OnStartPresentation(wParam, lParam);
+        return true;
+    default:
+        return CView::OnWndMsg(message, wParam, lParam, pResult);
+    }
+}
+
+void CHalvrenView::InitProbe()
+{
+    m_dProbeRadiusCm = 0.5;
+    m_vProbeBase.Set(0.0, 0.0, 0.0);
+    m_vProbeTip.Set(0.0, 1.0, 0.0);
+}
+
+void CHalvrenView::ReleaseDisplayObjects()
+{
+    delete m_pOriginalMesh;
+    m_pOriginalMesh = nullptr;
+    delete m_pRecoveredMesh;
+    m_pRecoveredMesh = nullptr;
+}
+
+void CHalvrenView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+
+    // The physical screen starts at the same size whatever the monitor; a pixel's size comes
+    // from the whole screen's resolution, not from the window's.
+    m_dScreenWidthCm = 28.7;
+    m_dScreenHeightCm = 21.6;
+    m_dCmPerPixelX = 28.7 / GetBackend()->GetSystemMetrics(SM_CXSCREEN);
+    m_dCmPerPixelY = 21.6 / GetBackend()->GetSystemMetrics(SM_CYSCREEN);
+
+    InitProbe();
+
+    m_bLoading = false;
+    m_dEdgeAdjStepCm = 0.05;
+    m_dAngleAdjStepDeg = 0.2;
+    m_bDragging = false;
+
+    m_fViewDistanceCm = 100.0f;
+    m_fComparisonSize = 0.75f;
+
+    m_arrTrials.clear();
+
+    m_dObjectDistanceCm = 50.0;
+    delete[] m_pnSideFlags;
+    m_pnSideFlags = nullptr;
+
+    ReleaseDisplayObjects();
+    m_pOriginalMesh = new CDisplayObject;
+    m_pRecoveredMesh = new CDisplayObject;
+
+    m_bDragEnabled = false;
+
+    // The start state: the first real-object example.
+    m_nMode = MODE_SET_2;
+    m_nExample = 0;
+    m_matObjectRot[0] = m_matStart;
+    m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
+
+    m_bAutoRotate = false;
+    m_bShowImageObject = true;
+    m_bShowPoints = true;
+
+    PostMessage(WM_START_PRESENTATION, 0, 0);
+}
+
+LRESULT CHalvrenView::OnStartPresentation(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    // The presentation runs full screen.
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->PostMessage(WM_SETFULLSCREEN, 1, 0);
+    return 1;
+}
