@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 
 const std::vector<std::string>& BackendNames()
 {
@@ -16,6 +17,24 @@ std::string JoinNames()
     for (const std::string& name : BackendNames())
         joined += (joined.empty() ? "" : ", ") + name;
     return joined;
+}
+bool ParseSize(const std::string& text, int* pWidth, int* pHeight)
+{
+    const auto x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    int w = 0, h = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    const auto r1 = std::from_chars(begin, begin + x, w);
+    const auto r2 = std::from_chars(begin + x + 1, end, h);
+    if (r1.ec != std::errc() || r1.ptr != begin + x || r2.ec != std::errc() || r2.ptr != end)
+        return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384)
+        return false;
+    *pWidth = w;
+    *pHeight = h;
+    return true;
 }
 } // namespace
 
@@ -46,6 +65,22 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 return false;
             }
         }
+        else if (arg == "--script" || arg == "--size")
+        {
+            if (i + 1 >= args.size())
+            {
+                *pError = arg + (arg == "--script" ? " needs a file." : " needs WIDTHxHEIGHT.");
+                return false;
+            }
+            const std::string value = args[++i];
+            if (arg == "--script")
+                options.strScript = value;
+            else if (!ParseSize(value, &options.nWidth, &options.nHeight))
+            {
+                *pError = "--size needs WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + value + "'.";
+                return false;
+            }
+        }
         else if (arg.size() > 1 && arg[0] == '-')
         {
             *pError = "unknown option '" + arg + "'; see halvren --help.";
@@ -60,6 +95,15 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         else
             options.strDocument = arg;
     }
+    if (!options.strScript.empty())
+    {
+        if (options.strBackend == "wx")
+        {
+            *pError = "--script plays on the headless backend, not on wx.";
+            return false;
+        }
+        options.strBackend = "headless";
+    }
     *pOptions = options;
     return true;
 }
@@ -67,12 +111,15 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
 std::string HalvrenUsage()
 {
     return "Usage: halvren [DOC] [--backend NAME]\n"
+           "       halvren --script FILE [--size WxH] [DOC]\n"
            "       halvren --help | --version\n"
            "\n"
            "Presents 3D shape-recovery examples true to physical size.\n"
            "\n"
            "  DOC             a Halvren document (.hvn); it becomes the window's title\n"
            "  --backend NAME  wx (the desktop, default) or headless (no display)\n"
+           "  --script FILE   without a display, play FILE's events and snapshots (see README)\n"
+           "  --size WxH      the headless screen and client size (default 1024x768)\n"
            "  --help          show this help\n"
            "  --version       show the version\n"
            "\n"

@@ -8,6 +8,9 @@ struct HalvrenOptions
 {
     std::string strDocument;    // the document argument; nothing is read from it
     std::string strBackend;     // "" picks the desktop
+    std::string strScript;      // --script: play it headless
+    int nWidth = 1024;          // --size, for the headless backend
+    int nHeight = 768;
     bool bHelp = false;
     bool bVersion = false;
 };

@@ -2,12 +2,16 @@
 #include "app/command_line.h"
 #include "app/halvren_app.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/headless/script.h"
+#include "view/halvren_view.h"
 #include "platform/wx/wx_backend.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -51,11 +55,42 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
 
+    std::vector<ScriptStep> steps;
+    if (!options.strScript.empty())
+    {
+        std::ifstream in(options.strScript, std::ios::binary);
+        if (!in)
+        {
+            std::cerr << "halvren: cannot open the script '" << options.strScript
+                      << "': " << std::strerror(errno) << ".\n";
+            return EXIT_FILE;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!ParseScript(text.str(), options.strScript, &steps, &error))
+        {
+            std::cerr << "halvren: " << error << '\n';
+            return EXIT_FILE;
+        }
+    }
+
     if (options.strBackend == "headless")
     {
         HeadlessOptions headless;
+        headless.nScreenWidth = headless.nClientWidth = options.nWidth;
+        headless.nScreenHeight = headless.nClientHeight = options.nHeight;
         headless.bEchoMessageBoxes = true;
-        SetBackend(std::make_unique<CHeadlessBackend>(headless));
+        auto backend = std::make_unique<CHeadlessBackend>(headless);
+        backend->SetDriver([&steps](CHeadlessBackend& b) {
+            const auto describe = []() {
+                auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+                auto* pView = pFrame ? dynamic_cast<CHalvrenView*>(pFrame->GetActiveView()) : nullptr;
+                return pView ? pView->DescribeFrame() : PngText();
+            };
+            if (PlayScript(b, steps, describe, std::cerr) != 0)
+                b.PostQuitMessage(1);
+        });
+        SetBackend(std::move(backend));
     }
     else
     {

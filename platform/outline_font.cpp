@@ -410,6 +410,12 @@ void TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* dat
 // Errors leave at worst a hole in one glyph; there is nothing better to draw instead.
 void TessError(GLenum, void*) {}
 
+// Registering an edge-flag callback makes the tessellator put out independent triangles only,
+// never fans or strips. Every polygon list then holds one primitive type, which keeps the lists
+// safe to replay in feedback and selection mode: Mesa's software path crashes on lists mixing
+// primitive types there. The flags themselves are not needed.
+void TessEdgeFlag(GLboolean, void*) {}
+
 struct Tessellator
 {
     GLUtesselator* tess = gluNewTess();
@@ -424,6 +430,8 @@ struct Tessellator
         gluTessCallback(tess, GLU_TESS_COMBINE_DATA,
                         reinterpret_cast<_GLUfuncptr>(&TessCombine));
         gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(&TessError));
+        gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA,
+                        reinterpret_cast<_GLUfuncptr>(&TessEdgeFlag));
         // Both outline conventions (clockwise TrueType outers, counter-clockwise PostScript
         // outers) give a non-zero winding number inside and zero outside.
         gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
@@ -467,14 +475,15 @@ struct Tessellator
     }
 };
 
-// Side walls from z = 0 back to z = -depth, each quad counter-clockwise seen from outside.
-// clockwiseOuter tells which side of a contour the filled area lies on: to the right of the
-// direction of travel for clockwise outer contours, to the left otherwise.
+// Side walls from z = 0 back to z = -depth, one rectangle (two triangles, like the faces) per
+// contour edge, counter-clockwise seen from outside. clockwiseOuter tells which side of a contour
+// the filled area lies on: to the right of the direction of travel for clockwise outer contours,
+// to the left otherwise.
 void EmitWalls(const std::vector<std::vector<Point>>& contours, double depth, bool clockwiseOuter)
 {
     for (const auto& contour : contours)
     {
-        glBegin(GL_QUADS);
+        glBegin(GL_TRIANGLES);
         const size_t n = contour.size();
         for (size_t i = 0; i < n; ++i)
         {
@@ -491,6 +500,8 @@ void EmitWalls(const std::vector<std::vector<Point>>& contours, double depth, bo
             glNormal3d(-dy / len, dx / len, 0);
             glVertex3d(a.x, a.y, 0);
             glVertex3d(b.x, b.y, 0);
+            glVertex3d(b.x, b.y, -depth);
+            glVertex3d(a.x, a.y, 0);
             glVertex3d(b.x, b.y, -depth);
             glVertex3d(a.x, a.y, -depth);
         }

@@ -94,7 +94,7 @@ TEST_F(EglContextTest, CurrentFollowsMakeCurrentAndRelease)
     EXPECT_EQ(CEglContext::Current(), nullptr);
 }
 
-TEST_F(EglContextTest, DestroyingAnotherContextKeepsTheCurrentOne)
+TEST_F(EglContextTest, CurrentTellsContextsApartAndSurvivesDestroyingAnother)
 {
     auto a = MakeDepthContext();
     auto b = MakeDepthContext();
@@ -102,11 +102,15 @@ TEST_F(EglContextTest, DestroyingAnotherContextKeepsTheCurrentOne)
 
     // a owns a framebuffer, so its destructor has to switch to it and back.
     ASSERT_TRUE(a->MakeCurrent());
+    EXPECT_EQ(CEglContext::Current(), a.get());
     ASSERT_TRUE(a->PrepareTarget(8, 8));
     ASSERT_TRUE(b->MakeCurrent());
+    EXPECT_EQ(CEglContext::Current(), b.get());
     ASSERT_TRUE(b->PrepareTarget(4, 4));
     const GLint bFramebuffer = GetInt(GL_FRAMEBUFFER_BINDING);
-    EXPECT_EQ(CEglContext::Current(), b.get());
+    ASSERT_TRUE(a->MakeCurrent());
+    EXPECT_EQ(CEglContext::Current(), a.get());
+    ASSERT_TRUE(b->MakeCurrent());
 
     a.reset();
     EXPECT_EQ(CEglContext::Current(), b.get());

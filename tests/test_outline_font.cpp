@@ -73,13 +73,15 @@ struct Feedback
     int clockwise = 0; // polygons wound clockwise in window coordinates
 };
 
-// Runs a list in feedback mode and sorts what it would rasterise.
+// Runs a list in feedback mode and sorts what it would rasterise. The pen is put back afterwards.
 Feedback FeedbackOf(GLuint list)
 {
     std::vector<GLfloat> buffer(1 << 18);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
     glRenderMode(GL_FEEDBACK);
+    glPushMatrix();
     glCallList(list);
+    glPopMatrix();
     const GLint used = glRenderMode(GL_RENDER);
     Feedback fb;
     EXPECT_GE(used, 0) << "feedback buffer overflow";
@@ -190,7 +192,7 @@ protected:
         glTranslatef(kOriginX / kPx, kOriginY / kPx, 0);
     }
 
-    // Clears to black, runs draw, reads the image back.
+    // Clears to black, runs draw, reads the image back. draw starts wherever the pen is.
     template <typename Draw> static Image Render(Draw draw)
     {
         glClearColor(0, 0, 0, 1);
@@ -369,6 +371,7 @@ TEST_F(OutlineFontTest, GlyphsFillTheirBlackBoxAndNothingElse)
     for (unsigned char code : {'H', 'I', 'M', 'O'})
     {
         SCOPED_TRACE(code);
+        PenAtOrigin();
         const Image img = Render([&] { glCallList(List(code)); });
         const PixelBox box = BoxInPixels(Metrics(code));
         int inside = 0;
@@ -412,6 +415,7 @@ TEST_F(OutlineFontTest, CountersStayEmpty)
     for (unsigned char code : {'O', 'o', 'D'})
     {
         SCOPED_TRACE(code);
+        PenAtOrigin();
         const Image img = Render([&] { glCallList(List(code)); });
         const PixelBox box = BoxInPixels(Metrics(code));
         const int cx = static_cast<int>((box.left + box.right) / 2);
@@ -453,6 +457,7 @@ TEST_F(OutlineFontTest, FrontFacesAreCounterClockwise)
     {
         SCOPED_TRACE(r.frontFace == GL_CCW ? "GL_CCW" : "GL_CW");
         glFrontFace(r.frontFace);
+        PenAtOrigin();
         const Image img = Render([] { glCallList(List('H')); });
         EXPECT_EQ(img.CountLit() > 0, r.drawn);
     }
@@ -509,7 +514,9 @@ TEST_F(OutlineFontTest, LargerDeviationGivesCoarserCurves)
         const int polygons = FeedbackOf(base + k).polygons;
         EXPECT_GT(polygons, 4);
         if (k > 0)
+        {
             EXPECT_LT(polygons, previous);
+        }
         previous = polygons;
     }
     glDeleteLists(base, 3);

@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TrialRecord;
@@ -63,6 +64,14 @@ public:
     void OnDestroy();
     void OnPaint();
     void InitProbe();
+
+    // --- frame composition ------------------------------------------------------------------
+    void SetupPane(int nSlot, const std::string& strTitle);
+    void DrawOutlineText(float x, float y, float z, const char* pszText);
+    void DrawTitleCard1();
+    void DrawTitleCard2();
+    // The viewing geometry of the frame on screen, as named values (for snapshots).
+    std::vector<std::pair<std::string, std::string>> DescribeFrame() const;
     LRESULT OnStartPresentation(WPARAM wParam, LPARAM lParam);
 
     // --- state (in declaration order) -----------------------------------------------------------

@@ -1,14 +1,133 @@
-// One frame per paint: cleared, drawn, swapped.
+// Frame composition: every paint clears the frame, lets the current mode draw its panes and
+// swaps the buffers. A pane is the whole client area with its viewport origin shifted so that
+// the pane's centre lies where the pane belongs, seen through a frustum that is true to
+// physical size: a drawing at the screen's distance appears at its real size in centimetres.
 #include "view/halvren_view.h"
 
 #include <GL/gl.h>
 
+#include <cstring>
+
+#include "platform/numbers.h"
+
 void CHalvrenView::OnPaint()
 {
-    CPaintDC dc(this);
+    CPaintDC dc(this); // validates the window; nothing is drawn through it
     glLoadIdentity();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!m_bLoading)
+    {
+        switch (m_nMode)
+        {
+        case MODE_TITLE_1:
+            DrawTitleCard1();
+            break;
+        case MODE_TITLE_2:
+            DrawTitleCard2();
+            break;
+        case MODE_SET_1:
+        case MODE_SET_2:
+        default:
+            break;
+        }
+    }
     if (m_pDC)
         SwapBuffers(m_pDC->GetSafeHdc());
+}
+
+void CHalvrenView::SetupPane(int nSlot, const std::string& strTitle)
+{
+    const int cx = m_nClientWidth;
+    const int cy = m_nClientHeight;
+    const double w = cx * m_dCmPerPixelX;
+    const double h = cy * m_dCmPerPixelY;
+
+    int x0 = 0;
+    int y0 = 0;
+    switch (nSlot)
+    {
+    case PANE_TOP:
+    case PANE_TITLE:
+        y0 = cy / 4;
+        break;
+    case PANE_LEFT:
+        x0 = -(cx / 4);
+        y0 = -(cy / 8);
+        break;
+    case PANE_RIGHT:
+        x0 = cx / 4;
+        y0 = -(cy / 8);
+        break;
+    default:
+        break;
+    }
+    glViewport(x0, y0, cx, cy);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double f = 1.0 / (2.0 * m_fViewDistanceCm);
+    glFrustum(-w * f, w * f, -h * f, h * f, 1.0, 1000.0);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0.0, 0.0, -100.0);
+
+    glColor3f(1.0f, 1.0f, 1.0f);
+    DrawOutlineText(0.0f, -5.0f, 0.0f, strTitle.c_str());
+}
+
+void CHalvrenView::DrawOutlineText(float x, float y, float z, const char* pszText)
+{
+    char text[256];
+    std::size_t length = 0;
+    if (pszText)
+    {
+        length = std::strlen(pszText);
+        if (length > 255)
+            length = 255;
+        std::memcpy(text, pszText, length);
+    }
+    text[length] = '\0';
+
+    float width = 0.0f;
+    for (std::size_t i = 0; i < length; ++i)
+        width += m_agmf[static_cast<unsigned char>(text[i])].gmfCellIncX;
+
+    glTranslatef(x - width / 2, y, z);
+    glPushAttrib(GL_LIST_BIT);
+    glListBase(m_nFontListBase);
+    glCallLists(static_cast<GLsizei>(length), GL_UNSIGNED_BYTE, text);
+    glPopAttrib();
+    // Each glyph's list moved the origin by its cell increment, along x by 'width' in all;
+    // this undoes both translations without a matrix push.
+    glTranslatef(-x - width / 2, -y, -z);
+}
+
+void CHalvrenView::DrawTitleCard1() { SetupPane(PANE_TITLE, "DEMO 1"); }
+
+void CHalvrenView::DrawTitleCard2() { SetupPane(PANE_TITLE, "Demo 2"); }
+
+std::vector<std::pair<std::string, std::string>> CHalvrenView::DescribeFrame() const
+{
+    const auto pair = [](double a, double b) {
+        return FormatNumber(a, 15) + " " + FormatNumber(b, 15);
+    };
+    static const char* const MODE_NAMES[] = {"title-1", "set-1", "title-2", "set-2"};
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"Software", std::string("Halvren ") + HALVREN_VERSION},
+        {"Screen cm", pair(m_dScreenWidthCm, m_dScreenHeightCm)},
+        {"Screen pixels", pair(GetBackend()->GetSystemMetrics(SM_CXSCREEN),
+                               GetBackend()->GetSystemMetrics(SM_CYSCREEN))},
+        {"Client pixels", pair(m_nClientWidth, m_nClientHeight)},
+        {"View distance cm", FormatNumber(m_fViewDistanceCm, 6)},
+        {"Object distance cm", FormatNumber(m_dObjectDistanceCm, 15)},
+        {"Mode", m_nMode >= 0 && m_nMode <= 3 ? MODE_NAMES[m_nMode] : std::to_string(m_nMode)},
+    };
+    if (m_nMode == MODE_SET_1)
+        values.emplace_back("Trial", std::to_string(m_nTrial + 1) + " of " +
+                                         std::to_string(m_arrTrials.size()));
+    if (m_nMode == MODE_SET_2)
+        values.emplace_back("Example", std::to_string(m_nExample + 1) + " of 6");
+    return values;
 }

@@ -339,6 +339,9 @@ int CHeadlessBackend::Run()
 
 void CHeadlessBackend::PostQuitMessage(int nExitCode)
 {
+    // The first request to quit decides the exit code, as a message loop leaves at its first.
+    if (m_bQuit)
+        return;
     m_bQuit = true;
     m_nExitCode = nExitCode;
 }

@@ -1,0 +1,176 @@
+#include "platform/headless/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+struct FileCloser
+{
+    void operator()(std::FILE* f) const
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void OnPngError(png_structp png, png_const_charp message)
+{
+    auto* pError = static_cast<std::string*>(png_get_error_ptr(png));
+    if (pError)
+        *pError = message;
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The libpng calls, each in a frame of its own that holds no object with a destructor, so
+// that libpng's error jump skips nothing.
+bool WriteStream(png_structp png, png_infop info, std::FILE* f, int w, int h, png_bytep* rows,
+                 png_textp chunks, int nChunks)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (nChunks > 0)
+        png_set_text(png, info, chunks, nChunks);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
+
+bool ReadHeader(png_structp png, png_infop info, std::FILE* f, int* pWidth, int* pHeight)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_palette_to_rgb(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    *pWidth = static_cast<int>(png_get_image_width(png, info));
+    *pHeight = static_cast<int>(png_get_image_height(png, info));
+    return true;
+}
+
+bool ReadBody(png_structp png, png_infop info, png_bytep* rows)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_read_image(png, rows);
+    png_read_end(png, info);
+    return true;
+}
+} // namespace
+
+bool WritePng(const std::string& path, const HeadlessFrame& frame, const PngText& text,
+              std::string* pError)
+{
+    if (frame.nWidth <= 0 || frame.nHeight <= 0 ||
+        frame.rgba.size() != static_cast<std::size_t>(frame.nWidth) * frame.nHeight * 4)
+    {
+        *pError = "there is no frame to write";
+        return false;
+    }
+    const std::string temp = path + ".part";
+    File file(std::fopen(temp.c_str(), "wb"));
+    if (!file)
+    {
+        *pError = "cannot create " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pError, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        *pError = "out of memory";
+        return false;
+    }
+    // Rows as RGB, alpha dropped: what the window shows.
+    std::vector<png_byte> rgb(static_cast<std::size_t>(frame.nWidth) * frame.nHeight * 3);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(frame.nWidth) * frame.nHeight; i < n; ++i)
+    {
+        rgb[i * 3] = frame.rgba[i * 4];
+        rgb[i * 3 + 1] = frame.rgba[i * 4 + 1];
+        rgb[i * 3 + 2] = frame.rgba[i * 4 + 2];
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(frame.nHeight));
+    for (int y = 0; y < frame.nHeight; ++y)
+        rows[static_cast<std::size_t>(y)] = rgb.data() + static_cast<std::size_t>(y) * frame.nWidth * 3;
+    std::vector<png_text> chunks(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        chunks[i] = png_text{};
+        chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[i].key = const_cast<char*>(text[i].first.c_str());
+        chunks[i].text = const_cast<char*>(text[i].second.c_str());
+        chunks[i].text_length = text[i].second.size();
+    }
+    const bool bOk = WriteStream(png, info, file.get(), frame.nWidth, frame.nHeight, rows.data(),
+                                 chunks.data(), static_cast<int>(chunks.size()));
+    png_destroy_write_struct(&png, &info);
+    std::FILE* f = file.release();
+    const bool bClosed = std::fclose(f) == 0;
+    if (!bOk || !bClosed || std::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        if (bOk)
+            *pError = "cannot write " + path + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadPng(const std::string& path, HeadlessFrame* pFrame, PngText* pText, std::string* pError)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+    {
+        *pError = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, pError, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info)
+    {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        *pError = "out of memory";
+        return false;
+    }
+    int w = 0;
+    int h = 0;
+    bool bOk = ReadHeader(png, info, file.get(), &w, &h);
+    if (bOk)
+    {
+        pFrame->nWidth = w;
+        pFrame->nHeight = h;
+        pFrame->rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+        std::vector<png_bytep> rows(static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y)
+            rows[static_cast<std::size_t>(y)] = pFrame->rgba.data() + static_cast<std::size_t>(y) * w * 4;
+        bOk = ReadBody(png, info, rows.data());
+        pFrame->bHasPixels = bOk;
+    }
+    if (bOk && pText)
+    {
+        pText->clear();
+        png_textp chunks = nullptr;
+        const int n = png_get_text(png, info, &chunks, nullptr);
+        for (int i = 0; i < n; ++i)
+            pText->emplace_back(chunks[i].key, chunks[i].text ? chunks[i].text : "");
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return bOk;
+}

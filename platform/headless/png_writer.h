@@ -1,0 +1,18 @@
+// PNG files of swapped frames, with text chunks that say how the frame was made.
+#pragma once
+
+#include "platform/headless/headless_backend.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using PngText = std::vector<std::pair<std::string, std::string>>;
+
+// Writes 'frame' as an 8-bit RGB PNG with one tEXt chunk per entry of 'text'. Written to a
+// temporary file that replaces 'path' only when complete. False with a reason in *pError.
+bool WritePng(const std::string& path, const HeadlessFrame& frame, const PngText& text,
+              std::string* pError);
+
+// Reads back a PNG written by WritePng (tests): its pixels and text chunks.
+bool ReadPng(const std::string& path, HeadlessFrame* pFrame, PngText* pText, std::string* pError);
