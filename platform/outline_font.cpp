@@ -114,9 +114,8 @@ struct LoadedFace
 
 bool IsGenericFamily(const std::string& name)
 {
-    static const char* const kGeneric[] = {"monospace", "mono",    "sans-serif", "sans",
-                                           "serif",     "cursive", "fantasy",    "system-ui",
-                                           "emoji",     "math"};
+    static const char* const kGeneric[] = {"monospace", "mono",    "sans-serif", "sans",  "serif",
+                                           "cursive",   "fantasy", "system-ui",  "emoji", "math"};
     for (const char* g : kGeneric)
     {
         if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(g),
@@ -152,9 +151,8 @@ bool MatchesRequestedFamily(const FcPattern* request, const FcPattern* match)
     {
         FcValue value;
         FcValueBinding binding;
-        for (int r = 0; FcPatternGetWithBinding(request, FC_FAMILY, r, &value, &binding) ==
-                        FcResultMatch;
-             ++r)
+        for (int r = 0;
+             FcPatternGetWithBinding(request, FC_FAMILY, r, &value, &binding) == FcResultMatch; ++r)
         {
             if (binding != FcValueBindingWeak && value.type == FcTypeString &&
                 FcStrCmpIgnoreCase(value.u.s, matched) == 0)
@@ -195,8 +193,7 @@ bool OpenFace(FT_Library lib, const FcPattern* font, LoadedFace* out)
                               : std::string();
 
     FcBool embolden = FcFalse;
-    out->embolden = FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden) == FcResultMatch &&
-                    embolden;
+    out->embolden = FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
     FcMatrix* m = nullptr;
     out->transform = FcPatternGetMatrix(font, FC_MATRIX, 0, &m) == FcResultMatch && m;
     if (out->transform)
@@ -209,8 +206,7 @@ bool OpenFace(FT_Library lib, const FcPattern* font, LoadedFace* out)
     return true;
 }
 
-bool LoadFace(FT_Library lib, const std::string& faceName, int weight, bool italic,
-              LoadedFace* out)
+bool LoadFace(FT_Library lib, const std::string& faceName, int weight, bool italic, LoadedFace* out)
 {
     if (!lib || !FcInit())
         return false;
@@ -299,8 +295,7 @@ struct Flattener
 
     static int LineTo(const FT_Vector* to, void* user)
     {
-        static_cast<Flattener*>(user)->Add(static_cast<double>(to->x),
-                                           static_cast<double>(to->y));
+        static_cast<Flattener*>(user)->Add(static_cast<double>(to->x), static_cast<double>(to->y));
         return 0;
     }
 
@@ -390,7 +385,10 @@ struct TessOutput
     std::deque<std::array<GLdouble, 3>> combined; // vertices the tessellator makes at crossings
 };
 
-void TessBegin(GLenum type, void*) { glBegin(type); }
+void TessBegin(GLenum type, void*)
+{
+    glBegin(type);
+}
 
 void TessVertex(void* vertex, void* data)
 {
@@ -398,9 +396,12 @@ void TessVertex(void* vertex, void* data)
     glVertex3d(v[0], v[1], static_cast<TessOutput*>(data)->z);
 }
 
-void TessEnd(void*) { glEnd(); }
+void TessEnd(void*)
+{
+    glEnd();
+}
 
-void TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
+void TessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data)
 {
     auto* output = static_cast<TessOutput*>(data);
     output->combined.push_back({coords[0], coords[1], coords[2]});
@@ -427,8 +428,7 @@ struct Tessellator
         gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(&TessBegin));
         gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&TessVertex));
         gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(&TessEnd));
-        gluTessCallback(tess, GLU_TESS_COMBINE_DATA,
-                        reinterpret_cast<_GLUfuncptr>(&TessCombine));
+        gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&TessCombine));
         gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(&TessError));
         gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA,
                         reinterpret_cast<_GLUfuncptr>(&TessEdgeFlag));
@@ -637,8 +637,7 @@ struct GlyphBuilder
 
 } // namespace
 
-bool ResolveOutlineFont(const std::string& faceName, int weight, bool italic,
-                        OutlineFontInfo* info)
+bool ResolveOutlineFont(const std::string& faceName, int weight, bool italic, OutlineFontInfo* info)
 {
     FreeTypeLibrary ft;
     LoadedFace font;
@@ -684,11 +683,9 @@ bool BuildOutlineFontLists(const std::string& faceName, int weight, bool italic,
     if (info)
         *info = font.info;
 
-    GlyphBuilder builder{font,
-                         tessellator,
+    GlyphBuilder builder{font, tessellator,
                          deviation > 0 ? static_cast<double>(deviation) : kDefaultDeviation,
-                         extrusion > 0 ? static_cast<double>(extrusion) : 0.0,
-                         format};
+                         extrusion > 0 ? static_cast<double>(extrusion) : 0.0, format};
     for (unsigned k = 0; k < count; ++k)
     {
         GLYPHMETRICSFLOAT scratch;

@@ -330,9 +330,8 @@ TEST_F(OutlineFontTest, CodesWithoutGlyphsAreEmpty)
         unsigned code;
         bool advances; // false for control codes
     };
-    const Row rows[] = {{0x00, false}, {0x01, false}, {0x1F, false}, {0x7F, false},
-                        {' ', true},   {0x81, true},  {0x8D, true},  {0x8F, true},
-                        {0x90, true},  {0x9D, true}};
+    const Row rows[] = {{0x00, false}, {0x01, false}, {0x1F, false}, {0x7F, false}, {' ', true},
+                        {0x81, true},  {0x8D, true},  {0x8F, true},  {0x90, true},  {0x9D, true}};
     for (const Row& r : rows)
     {
         SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << r.code);
@@ -385,8 +384,7 @@ TEST_F(OutlineFontTest, GlyphsFillTheirBlackBoxAndNothingElse)
                     continue;
                 const float x = col + 0.5f;
                 const float y = row + 0.5f;
-                if (x < box.left - 1 || x > box.right + 1 || y < box.top - 1 ||
-                    y > box.bottom + 1)
+                if (x < box.left - 1 || x > box.right + 1 || y < box.top - 1 || y > box.bottom + 1)
                 {
                     ++outside;
                     continue;

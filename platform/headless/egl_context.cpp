@@ -176,8 +176,8 @@ CEglDisplay* CEglDisplay::Instance(std::string* error)
         EGLDisplay dpy = EGL_NO_DISPLAY;
         using GetPlatformDisplay = EGLDisplay (*)(EGLenum, void*, const EGLAttrib*);
         using GetPlatformDisplayExt = EGLDisplay (*)(EGLenum, void*, const EGLint*);
-        if (auto fn = reinterpret_cast<GetPlatformDisplay>(
-                eglGetProcAddress("eglGetPlatformDisplay")))
+        if (auto fn =
+                reinterpret_cast<GetPlatformDisplay>(eglGetProcAddress("eglGetPlatformDisplay")))
             dpy = fn(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (dpy == EGL_NO_DISPLAY)
         {
@@ -259,7 +259,10 @@ struct CEglContext::Impl
     GLuint colorBuffer = 0;
     GLuint depthBuffer = 0;
 
-    bool IsCurrent() const { return context != EGL_NO_CONTEXT && eglGetCurrentContext() == context; }
+    bool IsCurrent() const
+    {
+        return context != EGL_NO_CONTEXT && eglGetCurrentContext() == context;
+    }
 };
 
 CEglContext::CEglContext() : m_impl(new Impl) {}
@@ -276,8 +279,8 @@ std::unique_ptr<CEglContext> CEglContext::Create(const EglConfigInfo& config, st
         ++index;
     if (index == display->m_configs.size())
     {
-        SetError(error, "no OpenGL-capable EGL configuration with id " +
-                            std::to_string(config.configId));
+        SetError(error,
+                 "no OpenGL-capable EGL configuration with id " + std::to_string(config.configId));
         return nullptr;
     }
     if (!Fbo().Complete())
