@@ -65,6 +65,31 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 return false;
             }
         }
+        else if (arg == "--check" || arg == "--trials" || arg == "--seed")
+        {
+            if (i + 1 >= args.size())
+            {
+                *pError = arg + (arg == "--seed" ? " needs a whole number." : " needs a file.");
+                return false;
+            }
+            const std::string value = args[++i];
+            if (arg == "--check")
+                options.strCheck = value;
+            else if (arg == "--trials")
+                options.strTrials = value;
+            else
+            {
+                unsigned int seed = 0;
+                const auto r = std::from_chars(value.data(), value.data() + value.size(), seed);
+                if (r.ec != std::errc() || r.ptr != value.data() + value.size())
+                {
+                    *pError = "--seed needs a whole number from 0 to 4294967295, not '" + value + "'.";
+                    return false;
+                }
+                options.bSeedGiven = true;
+                options.nSeed = seed;
+            }
+        }
         else if (arg == "--script" || arg == "--size")
         {
             if (i + 1 >= args.size())
@@ -110,14 +135,18 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
 
 std::string HalvrenUsage()
 {
-    return "Usage: halvren [DOC] [--backend NAME]\n"
-           "       halvren --script FILE [--size WxH] [DOC]\n"
+    return "Usage: halvren [DOC] [--trials FILE] [--seed N] [--backend NAME]\n"
+           "       halvren --script FILE [--size WxH] [--trials FILE] [--seed N] [DOC]\n"
+           "       halvren --check FILE\n"
            "       halvren --help | --version\n"
            "\n"
            "Presents 3D shape-recovery examples true to physical size.\n"
            "\n"
            "  DOC             a Halvren document (.hvn); it becomes the window's title\n"
            "  --backend NAME  wx (the desktop, default) or headless (no display)\n"
+           "  --trials FILE   install this trial file at start, as File > Open does\n"
+           "  --seed N        seed the random placement of the objects with N\n"
+           "  --check FILE    read a trial file and report how many trials it holds\n"
            "  --script FILE   without a display, play FILE's events and snapshots (see README)\n"
            "  --size WxH      the headless screen and client size (default 1024x768)\n"
            "  --help          show this help\n"

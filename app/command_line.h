@@ -9,6 +9,10 @@ struct HalvrenOptions
     std::string strDocument;    // the document argument; nothing is read from it
     std::string strBackend;     // "" picks the desktop
     std::string strScript;      // --script: play it headless
+    std::string strCheck;       // --check: report on a trial file and exit
+    std::string strTrials;      // --trials: install this trial file at start
+    bool bSeedGiven = false;    // --seed
+    unsigned int nSeed = 0;
     int nWidth = 1024;          // --size, for the headless backend
     int nHeight = 768;
     bool bHelp = false;

@@ -3,6 +3,8 @@
 #include "app/halvren_app.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
+#include "presentation/start_options.h"
+#include "presentation/trial_file.h"
 #include "view/halvren_view.h"
 #include "platform/wx/wx_backend.h"
 
@@ -43,6 +45,26 @@ int main(int argc, char** argv)
         std::cout << "Halvren " << HALVREN_VERSION << '\n';
         return 0;
     }
+    if (!options.strCheck.empty() || !options.strTrials.empty())
+    {
+        const std::string& path = options.strCheck.empty() ? options.strTrials : options.strCheck;
+        std::vector<TrialRecord> records;
+        TrialFileError trialError;
+        if (!ReadTrialFile(path, &records, &trialError))
+        {
+            std::cerr << "halvren: " << path << ": " << DescribeTrialFileError(trialError) << '\n';
+            return EXIT_FILE;
+        }
+        if (!options.strCheck.empty())
+        {
+            std::cout << records.size() << (records.size() == 1 ? " trial" : " trials") << '\n';
+            return 0;
+        }
+    }
+    CurrentStartOptions().strTrialsFile = options.strTrials;
+    CurrentStartOptions().bSeedGiven = options.bSeedGiven;
+    CurrentStartOptions().nSeed = options.nSeed;
+
     if (!options.strDocument.empty())
     {
         std::FILE* f = std::fopen(options.strDocument.c_str(), "rb");

@@ -7,17 +7,22 @@
 #include "platform/headless/headless_backend.h"
 #include "view/halvren_view.h"
 
+#include <functional>
 #include <memory>
 
 class HeadlessSession
 {
 public:
+    // 'prepare' runs on the backend before the program starts (to queue dialog answers).
     explicit HeadlessSession(const HeadlessOptions& options = HeadlessOptions(),
-                             std::vector<std::string> args = {})
+                             std::vector<std::string> args = {},
+                             const std::function<void(CHeadlessBackend&)>& prepare = nullptr)
     {
         auto backend = std::make_unique<CHeadlessBackend>(options);
         m_pBackend = backend.get();
         SetBackend(std::move(backend));
+        if (prepare)
+            prepare(*m_pBackend);
         m_pApp = std::make_unique<CHalvrenApp>();
         m_pApp->SetCommandLine(std::move(args));
         m_bStarted = m_pApp->InitInstance() != FALSE;

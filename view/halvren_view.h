@@ -70,12 +70,34 @@ public:
     void DrawOutlineText(float x, float y, float z, const char* pszText);
     void DrawTitleCard1();
     void DrawTitleCard2();
+    // --- real-object examples -----------------------------------------------------------------
+    void DrawRealObjectScene();
+    void DrawRealObjectMesh(int nSlot, CMatrix3 matRotation);
+    void DrawImagePoints(int nSlot);
+    void DrawRecoveredPoints(int nSlot, CMatrix3 matRotation);
+    void ComputeDatasetCentroids();
+    void SetUpRealExample();
+
     // The viewing geometry of the frame on screen, as named values (for snapshots).
     std::vector<std::pair<std::string, std::string>> DescribeFrame() const;
     LRESULT OnStartPresentation(WPARAM wParam, LPARAM lParam);
+    bool OnCmdMsg(UINT nID) override;
+
+    // --- trial lists ------------------------------------------------------------------------
+    void AppendBuiltInTrials();
+    void ClearTrials();
+    void MakeSideFlags();
+    void StartTrialRun();
+    void OnFileOpen();
+    // Reads the trial file at 'path' and, when it is good, installs it as File > Open does:
+    // the subject dialog, the side flags, the trial run. A file that cannot be read changes
+    // nothing and says why in a message box.
+    bool InstallTrialFile(const std::string& path);
+    // Seeds the side-flag generator from the time, or from the command line's seed.
+    static void SeedSideFlags();
 
     // --- state (in declaration order) -----------------------------------------------------------
-    std::vector<TrialRecord*> m_arrTrials;
+    std::vector<const TrialRecord*> m_arrTrials;
     CDisplayObject* m_pOriginalMesh = nullptr;
     CDisplayObject* m_pRecoveredMesh = nullptr;
     bool m_bShowImageObject = false;

@@ -11,9 +11,9 @@ CHalvrenView::CHalvrenView() = default;
 CHalvrenView::~CHalvrenView()
 {
     ReleaseDisplayObjects();
+    ClearTrials();
     delete[] m_pnSideFlags;
     m_pnSideFlags = nullptr;
-    m_arrTrials.clear();
     ReleaseLighting();
     delete m_pDC;
     m_pDC = nullptr;
@@ -99,7 +99,7 @@ void CHalvrenView::OnInitialUpdate()
     m_fViewDistanceCm = 100.0f;
     m_fComparisonSize = 0.75f;
 
-    m_arrTrials.clear();
+    ClearTrials();
 
     m_dObjectDistanceCm = 50.0;
     delete[] m_pnSideFlags;
@@ -121,13 +121,7 @@ void CHalvrenView::OnInitialUpdate()
     m_bShowImageObject = true;
     m_bShowPoints = true;
 
+    SeedSideFlags();
     PostMessage(WM_START_PRESENTATION, 0, 0);
 }
 
-LRESULT CHalvrenView::OnStartPresentation(WPARAM /*wParam*/, LPARAM /*lParam*/)
-{
-    // The presentation runs full screen.
-    if (CWnd* pMain = AfxGetMainWnd())
-        pMain->PostMessage(WM_SETFULLSCREEN, 1, 0);
-    return 1;
-}

@@ -1,0 +1,7 @@
+#include "presentation/start_options.h"
+
+StartOptions& CurrentStartOptions()
+{
+    static StartOptions options;
+    return options;
+}

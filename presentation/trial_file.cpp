@@ -1,0 +1,342 @@
+#include "presentation/trial_file.h"
+
+#include "geometry/matrix3.h"
+#include "geometry/vector3.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace
+{
+
+// Longest piece of an offending token kept for the error report.
+constexpr std::size_t TOKEN_REPORT_LIMIT = 40;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* SkipDigits(const char* p, const char* end)
+{
+    while (p != end && IsDigit(*p))
+        ++p;
+    return p;
+}
+
+const char* SkipSign(const char* p, const char* end)
+{
+    return (p != end && (*p == '+' || *p == '-')) ? p + 1 : p;
+}
+
+// [sign] digits, nothing else.
+bool IsWholeNumber(const char* p, const char* end)
+{
+    p = SkipSign(p, end);
+    const char* digits = p;
+    p = SkipDigits(p, end);
+    return p != digits && p == end;
+}
+
+// [sign] digits [. [digits]] | [sign] . digits, then optionally e|E [sign] digits. This is checked
+// before conversion because the converter would also take "inf", "nan" and the like.
+bool IsDecimalReal(const char* p, const char* end)
+{
+    p = SkipSign(p, end);
+    const char* mantissa = p;
+    p = SkipDigits(p, end);
+    std::ptrdiff_t nDigits = p - mantissa;
+    if (p != end && *p == '.')
+    {
+        const char* fraction = p + 1;
+        p = SkipDigits(fraction, end);
+        nDigits += p - fraction;
+    }
+    if (nDigits == 0)
+        return false;
+    if (p != end && (*p == 'e' || *p == 'E'))
+    {
+        p = SkipSign(p + 1, end);
+        const char* exponent = p;
+        p = SkipDigits(p, end);
+        if (p == exponent)
+            return false;
+    }
+    return p == end;
+}
+
+// The converters take no leading '+'; the grammar allows one.
+const char* SkipPlus(const char* p, const char* end) { return (p != end && *p == '+') ? p + 1 : p; }
+
+// The 102 reals of a record in file order: six carried values and angles, then the two vertex
+// lists coordinate by coordinate. Serves both the reader (Record = TrialRecord) and the writer
+// (Record = const TrialRecord).
+template <typename Record> auto& RealField(Record& record, int nIndex)
+{
+    static constexpr double TrialRecord::*HEAD[6] = {
+        &TrialRecord::dValue1, &TrialRecord::dValue2, &TrialRecord::dValue3,
+        &TrialRecord::dRotX,   &TrialRecord::dRotY,   &TrialRecord::dRotZ};
+    static constexpr double CVector3::*AXIS[3] = {&CVector3::x, &CVector3::y, &CVector3::z};
+    if (nIndex < 6)
+        return record.*HEAD[nIndex];
+    constexpr int LIST_SIZE = 3 * TRIAL_VERTEX_COUNT;
+    const int nInList = (nIndex - 6) % LIST_SIZE;
+    auto* list = (nIndex - 6) < LIST_SIZE ? record.vOriginal : record.vRecovered;
+    return list[nInList / 3].*AXIS[nInList % 3];
+}
+
+struct ImageSize
+{
+    double dWidth;
+    double dHeight;
+};
+
+// Width and height of the x-y bounding box, found as the fitting of an example finds them: start
+// from the first point and widen on strictly smaller or larger values.
+ImageSize MeasureImage(const CVector3 (&points)[TRIAL_VERTEX_COUNT])
+{
+    double minX = points[0].x;
+    double maxX = points[0].x;
+    double minY = points[0].y;
+    double maxY = points[0].y;
+    for (int i = 1; i < TRIAL_VERTEX_COUNT; ++i)
+    {
+        if (points[i].x < minX)
+            minX = points[i].x;
+        if (points[i].x > maxX)
+            maxX = points[i].x;
+        if (points[i].y < minY)
+            minY = points[i].y;
+        if (points[i].y > maxY)
+            maxY = points[i].y;
+    }
+    return {maxX - minX, maxY - minY};
+}
+
+// The original object as it first appears: centred on its mean and turned by the start orientation.
+ImageSize MeasureOriginalImage(const TrialRecord& record)
+{
+    const CMatrix3 turn = OrientationFromAngles(record.dRotX, record.dRotY, record.dRotZ);
+    CVector3 sum;
+    for (const CVector3& v : record.vOriginal)
+        sum = sum + v;
+    const CVector3 centre = sum / static_cast<double>(TRIAL_VERTEX_COUNT);
+    CVector3 turned[TRIAL_VERTEX_COUNT];
+    for (int i = 0; i < TRIAL_VERTEX_COUNT; ++i)
+        turned[i] = turn * (record.vOriginal[i] - centre);
+    return MeasureImage(turned);
+}
+
+// An object is fitted to the screen by the larger of its width and height; with neither, or with a
+// size the arithmetic could not even measure, it has no scale.
+const char* CheckImage(const ImageSize& size, const char* tooLarge, const char* pointLike)
+{
+    if (!std::isfinite(size.dWidth) || !std::isfinite(size.dHeight))
+        return tooLarge;
+    if (size.dWidth == 0.0 && size.dHeight == 0.0)
+        return pointLike;
+    return nullptr;
+}
+
+const char* CheckObjects(const TrialRecord& record)
+{
+    if (const char* reason =
+            CheckImage(MeasureOriginalImage(record),
+                       "the original object is too large to measure",
+                       "the original object has neither width nor height in its start "
+                       "orientation, so it cannot be scaled to the screen"))
+        return reason;
+    return CheckImage(MeasureImage(record.vRecovered),
+                      "the recovered object is too large to measure",
+                      "the recovered object has neither width nor height, so it cannot be "
+                      "scaled to the screen");
+}
+
+std::string CutToken(const char* begin, const char* end)
+{
+    if (static_cast<std::size_t>(end - begin) <= TOKEN_REPORT_LIMIT)
+        return std::string(begin, end);
+    const char* cut = begin + TOKEN_REPORT_LIMIT;
+    // Do not split a UTF-8 sequence: back up over continuation bytes.
+    while (cut > begin && (static_cast<unsigned char>(*cut) & 0xC0) == 0x80)
+        --cut;
+    return std::string(begin, cut) + "...";
+}
+
+bool Fail(TrialFileError* pError, int nRecord, int nNumber, std::string token, std::string reason)
+{
+    pError->nRecord = nRecord;
+    pError->nNumber = nNumber;
+    pError->strToken = std::move(token);
+    pError->strReason = std::move(reason);
+    return false;
+}
+
+void AppendNumber(std::string& out, double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+} // namespace
+
+bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
+                    TrialFileError* pError)
+{
+    std::vector<TrialRecord> records;
+    TrialRecord record{};
+    int nRead = 0; // numbers read so far of the current record
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (;;)
+    {
+        while (p != end && IsSpace(*p))
+            ++p;
+        if (p == end)
+            break;
+        const char* const token = p;
+        while (p != end && !IsSpace(*p))
+            ++p;
+        const int nRecord = static_cast<int>(records.size()) + 1;
+        const int nNumber = nRead + 1;
+        const char* const digits = SkipPlus(token, p);
+        if (nNumber == 1)
+        {
+            if (!IsWholeNumber(token, p))
+                return Fail(pError, nRecord, nNumber, CutToken(token, p),
+                            "the tag, the first number of a record, must be a whole number");
+            const auto result = std::from_chars(digits, p, record.nTag);
+            if (result.ec != std::errc() || result.ptr != p)
+                return Fail(pError, nRecord, nNumber, CutToken(token, p),
+                            "the tag does not fit a 32-bit integer");
+        }
+        else
+        {
+            if (!IsDecimalReal(token, p))
+                return Fail(pError, nRecord, nNumber, CutToken(token, p), "not a number");
+            double& field = RealField(record, nNumber - 2);
+            const auto result = std::from_chars(digits, p, field, std::chars_format::general);
+            if (result.ec == std::errc::result_out_of_range)
+                return Fail(pError, nRecord, nNumber, CutToken(token, p),
+                            "out of the range of a double (too large, or so small that it "
+                            "would read as 0)");
+            if (result.ec != std::errc() || result.ptr != p)
+                return Fail(pError, nRecord, nNumber, CutToken(token, p), "not a number");
+        }
+        nRead = nNumber;
+        if (nRead == TRIAL_FILE_NUMBERS_PER_RECORD)
+        {
+            if (const char* reason = CheckObjects(record))
+                return Fail(pError, nRecord, 0, std::string(), reason);
+            records.push_back(record);
+            nRead = 0;
+        }
+    }
+    if (nRead != 0)
+    {
+        return Fail(pError, static_cast<int>(records.size()) + 1, nRead + 1, std::string(),
+                    "the file ends after " + std::to_string(nRead) + " of the record's " +
+                        std::to_string(TRIAL_FILE_NUMBERS_PER_RECORD) + " numbers");
+    }
+    if (records.empty())
+        return Fail(pError, 0, 0, std::string(), "the file holds no numbers");
+    *pRecords = std::move(records);
+    return true;
+}
+
+bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
+                   TrialFileError* pError)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return Fail(pError, 0, 0, std::string(),
+                    std::string("cannot open the file: ") + std::strerror(errno));
+
+    std::string text;
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    {
+        text.resize(static_cast<std::size_t>(status.st_size));
+        text.resize(std::fread(text.data(), 1, text.size(), file));
+    }
+    // Whatever the size said, read on to the end (the file may be a pipe or may have grown).
+    char chunk[65536];
+    std::size_t nGot;
+    while ((nGot = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, nGot);
+    const bool bFailed = std::ferror(file) != 0;
+    const int nErrno = errno;
+    std::fclose(file);
+    if (bFailed)
+        return Fail(pError, 0, 0, std::string(),
+                    std::string("cannot read the file: ") + std::strerror(nErrno));
+    return ParseTrialFile(text, pRecords, pError);
+}
+
+std::string DescribeTrialFileError(const TrialFileError& error)
+{
+    std::string line;
+    if (error.nRecord > 0)
+    {
+        line = "record " + std::to_string(error.nRecord);
+        if (error.nNumber > 0)
+            line += ", number " + std::to_string(error.nNumber);
+        if (!error.strToken.empty())
+        {
+            line += " ('";
+            for (const char c : error.strToken)
+            {
+                const unsigned char byte = static_cast<unsigned char>(c);
+                if (byte < 0x20 || byte == 0x7F)
+                {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+                    line += escaped;
+                }
+                else
+                {
+                    line += c;
+                }
+            }
+            line += "')";
+        }
+        line += ": ";
+    }
+    return line + error.strReason;
+}
+
+std::string DescribeTrialFileError(const std::string& path, const TrialFileError& error)
+{
+    return path + ": " + DescribeTrialFileError(error);
+}
+
+std::string FormatTrialFile(const std::vector<TrialRecord>& records)
+{
+    std::string out;
+    // About 20 characters per number is enough for full-precision reals, so one allocation serves.
+    out.reserve(records.size() * TRIAL_FILE_NUMBERS_PER_RECORD * 20);
+    for (const TrialRecord& record : records)
+    {
+        char buffer[16];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, record.nTag);
+        out.append(buffer, result.ptr);
+        for (int i = 0; i < TRIAL_FILE_NUMBERS_PER_RECORD - 1; ++i)
+        {
+            out += ' ';
+            AppendNumber(out, RealField(record, i));
+        }
+        out += '\n';
+    }
+    return out;
+}

@@ -1,0 +1,145 @@
+// The trial list: the built-in set at start, a trial file by File > Open, the side flags and
+// the subject.
+#include "app/resource.h"
+#include "presentation/random.h"
+#include "presentation/start_options.h"
+#include "presentation/subject_dialog.h"
+#include "presentation/trial_file.h"
+#include "presentation/trial_record.h"
+#include "scenes/data/built_in_trials.h"
+#include "view/halvren_view.h"
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+const char* const ANONYMOUS_SUBJECT = "anonymous";
+
+bool ReadWholeFile(const std::string& path, std::string* pText)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (in.bad())
+        return false;
+    *pText = contents.str();
+    return true;
+}
+
+bool IsBuiltInTrial(const TrialRecord* pRecord)
+{
+    return pRecord >= BUILT_IN_TRIALS && pRecord < BUILT_IN_TRIALS + BUILT_IN_TRIAL_COUNT;
+}
+} // namespace
+
+void CHalvrenView::SeedSideFlags()
+{
+    const StartOptions& options = CurrentStartOptions();
+    SeedSideRandom(options.bSeedGiven ? options.nSeed
+                                      : static_cast<unsigned int>(std::time(nullptr)));
+}
+
+void CHalvrenView::AppendBuiltInTrials()
+{
+    for (int i = 0; i < BUILT_IN_TRIAL_COUNT; ++i)
+        m_arrTrials.push_back(&BUILT_IN_TRIALS[i]);
+}
+
+void CHalvrenView::ClearTrials()
+{
+    while (!m_arrTrials.empty())
+    {
+        const TrialRecord* pRecord = m_arrTrials.back();
+        m_arrTrials.pop_back();
+        if (!IsBuiltInTrial(pRecord))
+            delete pRecord;
+    }
+}
+
+void CHalvrenView::MakeSideFlags()
+{
+    delete[] m_pnSideFlags;
+    const std::size_t n = m_arrTrials.size();
+    m_pnSideFlags = new std::int32_t[n > 0 ? n : 1];
+    for (std::size_t i = 0; i < n; ++i)
+        m_pnSideFlags[i] = m_bRandomSides ? NextSideRandom() * 2 / 32767 : 1;
+}
+
+void CHalvrenView::StartTrialRun()
+{
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->PostMessage(WM_SETFULLSCREEN, 1, 0);
+    m_nTrial = 0;
+    MakeSideFlags();
+    m_bDragEnabled = true;
+}
+
+LRESULT CHalvrenView::OnStartPresentation(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    const std::string& trialsFile = CurrentStartOptions().strTrialsFile;
+    if (!trialsFile.empty() && InstallTrialFile(trialsFile))
+        return 1;
+    AppendBuiltInTrials();
+    m_strSubject = ANONYMOUS_SUBJECT;
+    m_bRandomSides = false;
+    StartTrialRun();
+    return 1;
+}
+
+bool CHalvrenView::OnCmdMsg(UINT nID)
+{
+    if (nID == ID_FILE_OPEN)
+    {
+        OnFileOpen();
+        return true;
+    }
+    return CView::OnCmdMsg(nID);
+}
+
+void CHalvrenView::OnFileOpen()
+{
+    CFileDialog dlg(TRUE, "tvl", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "Torvale (*.tvl)|*.tvl|All Files (*.*)|*.*||");
+    if (dlg.DoModal() != IDOK)
+        return;
+    InstallTrialFile(dlg.GetPathName());
+}
+
+bool CHalvrenView::InstallTrialFile(const std::string& path)
+{
+    // The whole file is read and checked before anything of the current list is touched.
+    std::string text;
+    if (!ReadWholeFile(path, &text))
+    {
+        MessageBox("cannot open - " + path, std::string(), MB_OK);
+        return false;
+    }
+    std::vector<TrialRecord> records;
+    TrialFileError error;
+    if (!ParseTrialFile(text, &records, &error))
+    {
+        MessageBox("cannot read - " + path + "\n" + DescribeTrialFileError(error), std::string(),
+                   MB_OK);
+        return false;
+    }
+
+    ClearTrials();
+    for (const TrialRecord& record : records)
+        m_arrTrials.push_back(new TrialRecord(record));
+
+    m_bLoading = true;
+    CSubIDDlg dlg;
+    if (dlg.DoModal() == IDOK)
+        m_strSubject = dlg.m_strSubjectId;
+    else
+        m_strSubject = ANONYMOUS_SUBJECT;
+    m_bRandomSides = dlg.m_bRandomPosition != FALSE;
+    m_bLoading = false;
+
+    StartTrialRun();
+    return true;
+}

@@ -1,0 +1,279 @@
+// Installing trial lists through the view on the headless backend: the built-in set at start,
+// File > Open with its file dialog and subject dialog, refusals that change nothing, side flags.
+#include "headless_session.h"
+#include "presentation/start_options.h"
+#include "presentation/subject_dialog.h"
+#include "presentation/trial_file.h"
+#include "scenes/data/built_in_trials.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+class TempFile
+{
+public:
+    explicit TempFile(const std::string& contents)
+    {
+        char path[] = "/tmp/halvren-trials-XXXXXX.tvl";
+        const int fd = mkstemps(path, 4);
+        m_path = path;
+        if (fd >= 0)
+            close(fd);
+        std::ofstream(m_path, std::ios::binary) << contents;
+    }
+    ~TempFile() { std::remove(m_path.c_str()); }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::string TrialsText(std::size_t n)
+{
+    std::vector<TrialRecord> records;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        TrialRecord r = BUILT_IN_TRIALS[i % BUILT_IN_TRIAL_COUNT];
+        r.nTag = static_cast<std::int32_t>(1000 + i);
+        records.push_back(r);
+    }
+    return FormatTrialFile(records);
+}
+
+// Answers the subject dialog with a subject, the check box state, and how it ends.
+DialogAnswer Subject(const std::string& id, bool bRandom, int nEnd = IDC_SUBJECT_OK)
+{
+    return [id, bRandom, nEnd](CDialog& dialog, CDialogControls& controls) {
+        controls.SetText(IDC_SUBJECT_ID, id);
+        controls.SetCheck(IDC_RANDOM_POSITION, bRandom ? 1 : 0);
+        dialog.OnDialogCommand(nEnd);
+    };
+}
+
+void Open(HeadlessSession& s, const std::string& path)
+{
+    s.Backend().QueueFileAnswer(path);
+    s.Backend().KeyDown('O', KeyModifiers{false, true, false}); // Ctrl+O
+}
+
+TEST(TrialList, StartUpInstallsTheBuiltInSet)
+{
+    HeadlessSession s;
+    CHalvrenView* v = s.View();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->m_arrTrials.size(), 18u);
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(v->m_arrTrials[static_cast<std::size_t>(i)], &BUILT_IN_TRIALS[i]);
+    EXPECT_EQ(v->m_strSubject, "anonymous");
+    EXPECT_FALSE(v->m_bRandomSides);
+    ASSERT_NE(v->m_pnSideFlags, nullptr);
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(v->m_pnSideFlags[i], 1);
+    EXPECT_EQ(v->m_nTrial, 0);
+    EXPECT_TRUE(v->m_bDragEnabled);
+    EXPECT_TRUE(s.Backend().DialogsShown().empty()); // no subject dialog for the built-in set
+}
+
+TEST(TrialList, OpenAGoodFileReplacesTheList)
+{
+    HeadlessSession s;
+    CHalvrenView* v = s.View();
+    v->m_nTrial = 5;
+    const int mode = v->m_nMode;
+    TempFile file(TrialsText(3));
+    bool bLoadingWhileAsked = false;
+    s.Backend().QueueDialogAnswer([&](CDialog& dialog, CDialogControls& controls) {
+        bLoadingWhileAsked = v->m_bLoading;
+        controls.SetText(IDC_SUBJECT_ID, "S07");
+        controls.SetCheck(IDC_RANDOM_POSITION, 0);
+        dialog.OnDialogCommand(IDC_SUBJECT_OK);
+    });
+    Open(s, file.Path());
+    ASSERT_EQ(s.Backend().FileDialogs().size(), 1u);
+    const FileDialogRequest& request = s.Backend().FileDialogs()[0];
+    EXPECT_TRUE(request.bOpen);
+    EXPECT_EQ(request.strDefExt, "tvl");
+    EXPECT_EQ(request.strFilter, "Torvale (*.tvl)|*.tvl|All Files (*.*)|*.*||");
+    EXPECT_EQ(request.dwFlags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+    ASSERT_EQ(v->m_arrTrials.size(), 3u);
+    EXPECT_EQ(v->m_arrTrials[2]->nTag, 1002);
+    EXPECT_DOUBLE_EQ(v->m_arrTrials[1]->vOriginal[5].x, BUILT_IN_TRIALS[1].vOriginal[5].x);
+    EXPECT_TRUE(bLoadingWhileAsked);
+    EXPECT_FALSE(v->m_bLoading);
+    EXPECT_EQ(v->m_strSubject, "S07");
+    EXPECT_FALSE(v->m_bRandomSides);
+    EXPECT_EQ(v->m_nTrial, 0);
+    EXPECT_EQ(v->m_nMode, mode); // the screen on show stays
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(v->m_pnSideFlags[i], 1);
+    EXPECT_TRUE(v->m_bDragEnabled);
+    EXPECT_TRUE(s.Frame()->IsFullScreen());
+
+    // A second file frees the first's records; the built-in ones were never freed.
+    TempFile second(TrialsText(2));
+    s.Backend().QueueDialogAnswer(Subject("S08", false));
+    Open(s, second.Path());
+    ASSERT_EQ(v->m_arrTrials.size(), 2u);
+    EXPECT_EQ(v->m_strSubject, "S08");
+    EXPECT_EQ(BUILT_IN_TRIALS[0].nTag, 4); // still there and intact
+}
+
+struct RefusalCase
+{
+    const char* name;
+    std::string contents; // empty name: the path does not exist
+    const char* messageStart;
+};
+
+TEST(TrialList, AFileThatCannotBeUsedChangesNothing)
+{
+    const RefusalCase cases[] = {
+        {"missing", "", "cannot open - /tmp/halvren-no-such-dir/none.tvl"},
+        {"malformed", TrialsText(2) + " 5 1.0 x", "cannot read - "},
+        {"cut short", TrialsText(1) + " 7 1 2 3", "cannot read - "},
+        {"empty", "  \n", "cannot read - "},
+    };
+    for (const RefusalCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessSession s;
+        CHalvrenView* v = s.View();
+        v->m_nTrial = 4;
+        const std::vector<const TrialRecord*> before = v->m_arrTrials;
+        const std::int32_t* pFlags = v->m_pnSideFlags;
+        TempFile file(c.contents);
+        const std::string path =
+            std::string(c.name) == "missing" ? "/tmp/halvren-no-such-dir/none.tvl" : file.Path();
+        Open(s, path);
+        ASSERT_EQ(s.Backend().MessageBoxes().size(), 1u);
+        const std::string& text = s.Backend().MessageBoxes()[0].strText;
+        EXPECT_EQ(text.rfind(c.messageStart, 0), 0u) << text;
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_EQ(s.Backend().MessageBoxes()[0].strCaption, "Halvren");
+        if (std::string(c.name) == "malformed" || std::string(c.name) == "cut short")
+        {
+            EXPECT_NE(text.find("record"), std::string::npos) << text;
+        }
+        EXPECT_EQ(v->m_arrTrials, before);
+        EXPECT_EQ(v->m_pnSideFlags, pFlags);
+        EXPECT_EQ(v->m_nTrial, 4);
+        EXPECT_EQ(v->m_strSubject, "anonymous");
+        EXPECT_TRUE(s.Backend().DialogsShown().empty()); // no subject dialog
+    }
+}
+
+TEST(TrialList, CancelledFileDialogChangesNothing)
+{
+    HeadlessSession s;
+    CHalvrenView* v = s.View();
+    const auto before = v->m_arrTrials;
+    Open(s, ""); // cancel
+    EXPECT_EQ(v->m_arrTrials, before);
+    EXPECT_TRUE(s.Backend().MessageBoxes().empty());
+}
+
+TEST(TrialList, SubjectDialogEndings)
+{
+    struct Case
+    {
+        const char* name;
+        DialogAnswer answer;
+        const char* subject;
+        bool bRandom;
+    };
+    const Case cases[] = {
+        {"OK with an empty edit", Subject("", false), "", false},
+        {"Enter ends as OK", Subject("P1", true, IDOK), "P1", true},
+        {"Esc gives anonymous and random sides", Subject("typed", false, IDCANCEL), "anonymous", true},
+        {"no answer (closed)", nullptr, "anonymous", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessSession s;
+        TempFile file(TrialsText(2));
+        if (c.answer)
+            s.Backend().QueueDialogAnswer(c.answer);
+        Open(s, file.Path());
+        ASSERT_EQ(s.Backend().DialogsShown().size(), 1u);
+        EXPECT_EQ(s.Backend().DialogsShown()[0], "Dialog");
+        EXPECT_EQ(s.View()->m_strSubject, c.subject);
+        EXPECT_EQ(s.View()->m_bRandomSides, c.bRandom);
+    }
+}
+
+TEST(TrialList, RandomSidesFollowTheSeed)
+{
+    TempFile file(TrialsText(200));
+    std::vector<int> first;
+    for (int run = 0; run < 2; ++run)
+    {
+        CurrentStartOptions().bSeedGiven = true;
+        CurrentStartOptions().nSeed = 12345;
+        HeadlessSession s;
+        s.Backend().QueueDialogAnswer(Subject("R", true));
+        Open(s, file.Path());
+        CHalvrenView* v = s.View();
+        ASSERT_EQ(v->m_arrTrials.size(), 200u);
+        int zeros = 0;
+        std::vector<int> flags(v->m_pnSideFlags, v->m_pnSideFlags + 200);
+        for (int f : flags)
+            zeros += f == 0;
+        EXPECT_GT(zeros, 70);
+        EXPECT_LT(zeros, 130);
+        if (run == 0)
+            first = flags;
+        else
+            EXPECT_EQ(flags, first); // the same seed gives the same sides
+        CurrentStartOptions() = StartOptions();
+    }
+    // Unchecked: every flag is 1.
+    HeadlessSession s;
+    s.Backend().QueueDialogAnswer(Subject("R", false));
+    Open(s, file.Path());
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(s.View()->m_pnSideFlags[i], 1);
+}
+
+TEST(TrialList, TrialsFileAtStartIsInstalledLikeOpen)
+{
+    TempFile file(TrialsText(3));
+    struct Reset
+    {
+        ~Reset() { CurrentStartOptions() = StartOptions(); }
+    } reset;
+    CurrentStartOptions().strTrialsFile = file.Path();
+    HeadlessSession s(HeadlessOptions(), {},
+                      [](CHeadlessBackend& b) { b.QueueDialogAnswer(Subject("cmdline", false)); });
+    ASSERT_EQ(s.View()->m_arrTrials.size(), 3u);
+    EXPECT_EQ(s.View()->m_arrTrials[0]->nTag, 1000);
+    EXPECT_EQ(s.View()->m_strSubject, "cmdline");
+    EXPECT_FALSE(s.View()->m_bRandomSides);
+    ASSERT_EQ(s.Backend().DialogsShown().size(), 1u);
+    EXPECT_TRUE(s.View()->m_bDragEnabled);
+}
+
+TEST(SubjectDialog, TemplateAndDefaults)
+{
+    const DialogTemplate& t = SubjectDialogTemplate();
+    EXPECT_EQ(t.nID, 130u);
+    EXPECT_EQ(t.strCaption, "Dialog");
+    EXPECT_EQ(t.cx, 212);
+    EXPECT_EQ(t.cy, 68);
+    ASSERT_EQ(t.controls.size(), 4u);
+    EXPECT_EQ(t.controls[0].nID, IDC_SUBJECT_ID);
+    EXPECT_EQ(t.controls[0].kind, DialogControlKind::Edit);
+    EXPECT_EQ(t.controls[1].strText, "Subject ID:");
+    EXPECT_EQ(t.controls[2].kind, DialogControlKind::PushButton); // not the default button
+    EXPECT_EQ(t.controls[2].nID, IDC_SUBJECT_OK);
+    EXPECT_EQ(t.controls[3].strText, "Random Position");
+    CSubIDDlg dlg;
+    EXPECT_EQ(dlg.m_strSubjectId, "");
+    EXPECT_EQ(dlg.m_bRandomPosition, TRUE);
+}
+} // namespace
