@@ -32,11 +32,17 @@ bool ResolveOutlineFont(const std::string& faceName, int weight, bool italic,
 // 1.0, the baseline is y = 0 and the pen starts at x = 0. Each list draws its glyph and then
 // translates by (gmfCellIncX, gmfCellIncY, 0), so glCallLists lays out a line of text.
 //
-// format WGL_FONT_POLYGONS: filled polygons in the z = 0 plane with normal (0, 0, 1), wound
+// format WGL_FONT_POLYGONS: filled polygons (independent GL_TRIANGLES only, so the lists also
+// replay safely in feedback and selection mode) in the z = 0 plane with normal (0, 0, 1), wound
 // counter-clockwise seen from +z. With extrusion > 0 the glyph becomes a solid reaching back to
 // z = -extrusion: a back face (normal (0, 0, -1), counter-clockwise seen from -z) and side walls
 // with outward normals. format WGL_FONT_LINES: one GL_LINE_LOOP per contour at z = 0; extrusion
 // is not drawn for lines.
+//
+// metrics: gmfBlackBoxX/Y are the width and height of the exact bounding box of the outline,
+// gmfptGlyphOrigin its top-left corner relative to the pen, gmfCellIncX the advance and
+// gmfCellIncY 0. When fontconfig asks for synthetic bold or slant (the family lacks the style),
+// the outlines are emboldened or sheared to match, and the metrics describe the result.
 //
 // deviation is the largest distance, in em, between a curve and the straight segments standing
 // in for it; 0 or less flattens to within 1/2000 em.

@@ -279,6 +279,56 @@ TEST_F(OutlineFontTest, FallbackFaceIsMonospaced)
         EXPECT_FLOAT_EQ(m[k].gmfCellIncX, m[0].gmfCellIncX) << text[k];
 }
 
+// Families that ship without an italic or a bold get fontconfig's synthetic slant or emboldening.
+// Rows whose family is missing here, or has the real style, are passed over.
+TEST_F(OutlineFontTest, SyntheticStylesChangeTheOutline)
+{
+    struct Row
+    {
+        const char* family;
+        int weight;
+        bool italic;
+    };
+    const Row rows[] = {{"Noto Sans Mono", FW_NORMAL, true},
+                        {"Noto Mono", FW_BOLD, false},
+                        {"DejaVu Sans Mono", FW_NORMAL, true}};
+    const GLuint base = glGenLists(2);
+    int tested = 0;
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.family);
+        OutlineFontInfo plainInfo, styledInfo;
+        if (!ResolveOutlineFont(r.family, FW_NORMAL, false, &plainInfo) ||
+            !ResolveOutlineFont(r.family, r.weight, r.italic, &styledInfo) || plainInfo.bFallback ||
+            styledInfo.strFile != plainInfo.strFile)
+            continue;
+        GLYPHMETRICSFLOAT plain, styled;
+        ASSERT_TRUE(BuildOutlineFontLists(r.family, FW_NORMAL, false, 'I', 1, base, 0, 0,
+                                          WGL_FONT_POLYGONS, &plain, nullptr));
+        ASSERT_TRUE(BuildOutlineFontLists(r.family, r.weight, r.italic, 'I', 1, base + 1, 0, 0,
+                                          WGL_FONT_POLYGONS, &styled, nullptr));
+        if (r.italic)
+        {
+            // Leaning over widens the box by a fraction of its height; nothing else moves.
+            EXPECT_GT(styled.gmfBlackBoxX, plain.gmfBlackBoxX + 0.1f * plain.gmfBlackBoxY);
+            EXPECT_FLOAT_EQ(styled.gmfBlackBoxY, plain.gmfBlackBoxY);
+            EXPECT_FLOAT_EQ(styled.gmfCellIncX, plain.gmfCellIncX);
+        }
+        else
+        {
+            // Heavier strokes: a larger box and a wider cell by about as much.
+            EXPECT_GT(styled.gmfBlackBoxX, plain.gmfBlackBoxX + 0.01f);
+            EXPECT_GT(styled.gmfBlackBoxY, plain.gmfBlackBoxY);
+            EXPECT_NEAR(styled.gmfCellIncX - plain.gmfCellIncX,
+                        styled.gmfBlackBoxX - plain.gmfBlackBoxX, 0.01);
+        }
+        ++tested;
+    }
+    glDeleteLists(base, 2);
+    if (tested == 0)
+        GTEST_SKIP() << "every family here has its real styles, or none is installed";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lists and metrics
 

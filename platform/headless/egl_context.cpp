@@ -111,7 +111,7 @@ Registry& Contexts()
     return *registry;
 }
 
-// Whatever is current on the calling thread, so a brief switch to another context can be undone.
+// Whatever is current on the calling thread, so a short switch to another context can be undone.
 struct SavedCurrent
 {
     EGLDisplay display = eglGetCurrentDisplay();
