@@ -25,67 +25,51 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-const char* SkipDigits(const char* p, const char* end)
+bool IsDigit(char c)
 {
-    while (p != end && IsDigit(*p))
+    return c >= '0' && c <= '9';
+}
+
+// The numbers are converted by std::from_chars, which reads the C locale's decimal forms and stops
+// at the first character that does not fit. Its forms are those of the file, with two exceptions
+// that are refused before converting: it takes no leading '+', and it also takes "inf", "nan" and
+// their kin. So a number is accepted when [sign] is followed by a digit (or, for a real, a
+// point), the conversion succeeds, and white space or the end of the text follows what it read;
+// "12x", "1e" or "1.2.3" are thus refused as a whole. Hexadecimal is not read in the general
+// format, so "0x1p3" stops after the "0".
+
+// Where the conversion of a number that may carry a leading '+' must start, or null when no
+// number of the file's grammar can start at 'token' (a second sign, a letter, ...).
+const char* NumberStart(const char* token, const char* end, bool bReal)
+{
+    const char* body = token;
+    if (body != end && (*body == '+' || *body == '-'))
+        ++body;
+    if (body == end || !(IsDigit(*body) || (bReal && *body == '.')))
+        return nullptr;
+    return *token == '+' ? token + 1 : token;
+}
+
+bool EndsNumber(const char* p, const char* end)
+{
+    return p == end || IsSpace(*p);
+}
+
+const char* TokenEnd(const char* p, const char* end)
+{
+    while (p != end && !IsSpace(*p))
         ++p;
     return p;
 }
-
-const char* SkipSign(const char* p, const char* end)
-{
-    return (p != end && (*p == '+' || *p == '-')) ? p + 1 : p;
-}
-
-// [sign] digits, nothing else.
-bool IsWholeNumber(const char* p, const char* end)
-{
-    p = SkipSign(p, end);
-    const char* digits = p;
-    p = SkipDigits(p, end);
-    return p != digits && p == end;
-}
-
-// [sign] digits [. [digits]] | [sign] . digits, then optionally e|E [sign] digits. This is checked
-// before conversion because the converter would also take "inf", "nan" and the like.
-bool IsDecimalReal(const char* p, const char* end)
-{
-    p = SkipSign(p, end);
-    const char* mantissa = p;
-    p = SkipDigits(p, end);
-    std::ptrdiff_t nDigits = p - mantissa;
-    if (p != end && *p == '.')
-    {
-        const char* fraction = p + 1;
-        p = SkipDigits(fraction, end);
-        nDigits += p - fraction;
-    }
-    if (nDigits == 0)
-        return false;
-    if (p != end && (*p == 'e' || *p == 'E'))
-    {
-        p = SkipSign(p + 1, end);
-        const char* exponent = p;
-        p = SkipDigits(p, end);
-        if (p == exponent)
-            return false;
-    }
-    return p == end;
-}
-
-// The converters take no leading '+'; the grammar allows one.
-const char* SkipPlus(const char* p, const char* end) { return (p != end && *p == '+') ? p + 1 : p; }
 
 // The 102 reals of a record in file order: six carried values and angles, then the two vertex
 // lists coordinate by coordinate. Serves both the reader (Record = TrialRecord) and the writer
 // (Record = const TrialRecord).
 template <typename Record> auto& RealField(Record& record, int nIndex)
 {
-    static constexpr double TrialRecord::*HEAD[6] = {
-        &TrialRecord::dValue1, &TrialRecord::dValue2, &TrialRecord::dValue3,
-        &TrialRecord::dRotX,   &TrialRecord::dRotY,   &TrialRecord::dRotZ};
+    static constexpr double TrialRecord::*HEAD[6] = {&TrialRecord::dValue1, &TrialRecord::dValue2,
+                                                     &TrialRecord::dValue3, &TrialRecord::dRotX,
+                                                     &TrialRecord::dRotY,   &TrialRecord::dRotZ};
     static constexpr double CVector3::*AXIS[3] = {&CVector3::x, &CVector3::y, &CVector3::z};
     if (nIndex < 6)
         return record.*HEAD[nIndex];
@@ -151,8 +135,7 @@ const char* CheckImage(const ImageSize& size, const char* tooLarge, const char* 
 const char* CheckObjects(const TrialRecord& record)
 {
     if (const char* reason =
-            CheckImage(MeasureOriginalImage(record),
-                       "the original object is too large to measure",
+            CheckImage(MeasureOriginalImage(record), "the original object is too large to measure",
                        "the original object has neither width nor height in its start "
                        "orientation, so it cannot be scaled to the screen"))
         return reason;
@@ -195,8 +178,8 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
                     TrialFileError* pError)
 {
     std::vector<TrialRecord> records;
-    TrialRecord record{};
-    int nRead = 0; // numbers read so far of the current record
+    TrialRecord* pRecord = nullptr; // the record being read, always records.back()
+    int nRead = 0;                  // numbers read so far of the current record
     const char* p = text.data();
     const char* const end = p + text.size();
     for (;;)
@@ -205,47 +188,56 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
             ++p;
         if (p == end)
             break;
-        const char* const token = p;
-        while (p != end && !IsSpace(*p))
-            ++p;
-        const int nRecord = static_cast<int>(records.size()) + 1;
+        if (nRead == 0)
+        {
+            records.emplace_back();
+            pRecord = &records.back();
+        }
+        const int nRecord = static_cast<int>(records.size());
         const int nNumber = nRead + 1;
-        const char* const digits = SkipPlus(token, p);
+        const char* const token = p;
         if (nNumber == 1)
         {
-            if (!IsWholeNumber(token, p))
-                return Fail(pError, nRecord, nNumber, CutToken(token, p),
+            const char* const start = NumberStart(token, end, false);
+            const auto result =
+                start ? std::from_chars(start, end, pRecord->nTag) : std::from_chars_result{};
+            if (start == nullptr || result.ec == std::errc::invalid_argument ||
+                !EndsNumber(result.ptr, end))
+                return Fail(pError, nRecord, nNumber, CutToken(token, TokenEnd(token, end)),
                             "the tag, the first number of a record, must be a whole number");
-            const auto result = std::from_chars(digits, p, record.nTag);
-            if (result.ec != std::errc() || result.ptr != p)
+            p = result.ptr;
+            if (result.ec != std::errc())
                 return Fail(pError, nRecord, nNumber, CutToken(token, p),
                             "the tag does not fit a 32-bit integer");
         }
         else
         {
-            if (!IsDecimalReal(token, p))
-                return Fail(pError, nRecord, nNumber, CutToken(token, p), "not a number");
-            double& field = RealField(record, nNumber - 2);
-            const auto result = std::from_chars(digits, p, field, std::chars_format::general);
-            if (result.ec == std::errc::result_out_of_range)
+            double& field = RealField(*pRecord, nNumber - 2);
+            const char* const start = NumberStart(token, end, true);
+            const auto result = start
+                                    ? std::from_chars(start, end, field, std::chars_format::general)
+                                    : std::from_chars_result{};
+            if (start == nullptr || result.ec == std::errc::invalid_argument ||
+                !EndsNumber(result.ptr, end))
+                return Fail(pError, nRecord, nNumber, CutToken(token, TokenEnd(token, end)),
+                            "not a number");
+            p = result.ptr;
+            if (result.ec != std::errc())
                 return Fail(pError, nRecord, nNumber, CutToken(token, p),
                             "out of the range of a double (too large, or so small that it "
                             "would read as 0)");
-            if (result.ec != std::errc() || result.ptr != p)
-                return Fail(pError, nRecord, nNumber, CutToken(token, p), "not a number");
         }
         nRead = nNumber;
         if (nRead == TRIAL_FILE_NUMBERS_PER_RECORD)
         {
-            if (const char* reason = CheckObjects(record))
+            if (const char* reason = CheckObjects(*pRecord))
                 return Fail(pError, nRecord, 0, std::string(), reason);
-            records.push_back(record);
             nRead = 0;
         }
     }
     if (nRead != 0)
     {
-        return Fail(pError, static_cast<int>(records.size()) + 1, nRead + 1, std::string(),
+        return Fail(pError, static_cast<int>(records.size()), nRead + 1, std::string(),
                     "the file ends after " + std::to_string(nRead) + " of the record's " +
                         std::to_string(TRIAL_FILE_NUMBERS_PER_RECORD) + " numbers");
     }
@@ -324,7 +316,8 @@ std::string DescribeTrialFileError(const std::string& path, const TrialFileError
 std::string FormatTrialFile(const std::vector<TrialRecord>& records)
 {
     std::string out;
-    // About 20 characters per number is enough for full-precision reals, so one allocation serves.
+    // Full-precision reals take up to 24 characters, most far fewer: about 20 a number means a
+    // large file rarely needs to grow the text.
     out.reserve(records.size() * TRIAL_FILE_NUMBERS_PER_RECORD * 20);
     for (const TrialRecord& record : records)
     {

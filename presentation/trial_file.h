@@ -1,7 +1,7 @@
 // Trial files: plain text holding records of 103 numbers separated by white space of any kind and
 // amount. Per record: the tag (a whole number), dValue1..dValue3, dRotX, dRotY, dRotZ, then x, y, z
-// of the 16 original vertices and x, y, z of the 16 recovered vertices. There is no header, count or
-// version, and line structure carries no meaning.
+// of the 16 original vertices and x, y, z of the 16 recovered vertices. There is no header, count
+// or version, and line structure carries no meaning.
 //
 // The reader takes a file whole or not at all: on the first problem it reports where it is (record,
 // number, offending text) and leaves the caller's list as it was. Numbers are read and written in
@@ -30,10 +30,11 @@ struct TrialFileError
 //
 // Refused: a file with no numbers; a token that is not a decimal number (no "nan", "inf", hex or
 // locale-dependent forms); a tag that is not a whole number or does not fit 32 bits; a real whose
-// magnitude no double can hold (it would read as infinity, or as 0 although it is not 0); a record
-// cut short by the end of the file; and a record one of whose objects has neither width nor height
-// on screen (the original in its start orientation, the recovered one as stored), since such an
-// object cannot be scaled to the screen.
+// magnitude no double can hold (it would read as infinity, or as 0 although it is not 0; values
+// below the normal range that a double still holds are kept, so that every file FormatTrialFile
+// writes reads back); a record cut short by the end of the file; and a record one of whose objects
+// has neither width nor height on screen (the original in its start orientation, the recovered one
+// as stored) or a size too large to compute, since such an object cannot be scaled to the screen.
 bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
                     TrialFileError* pError);
 

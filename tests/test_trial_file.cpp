@@ -1,0 +1,495 @@
+// Tests of the trial-file reader and writer: layouts of white space, the number grammar, every
+// refusal with the place it reports, round trips at full precision, a large file, reading from
+// disk, the error lines, and independence from the user's locale.
+#include "presentation/trial_file.h"
+#include "scenes/data/built_in_trials.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Tokens = std::vector<std::string>;
+
+// Number n (1..103) of a record, read through the field names, so that the field order is checked
+// independently of the reader. Number 1, the tag, is widened to double.
+double FieldOf(const TrialRecord& record, int n)
+{
+    const double head[7] = {static_cast<double>(record.nTag),
+                            record.dValue1,
+                            record.dValue2,
+                            record.dValue3,
+                            record.dRotX,
+                            record.dRotY,
+                            record.dRotZ};
+    if (n <= 7)
+        return head[n - 1];
+    const int k = n - 8;
+    const CVector3& v = k < 48 ? record.vOriginal[k / 3] : record.vRecovered[(k - 48) / 3];
+    const double xyz[3] = {v.x, v.y, v.z};
+    return xyz[k % 3];
+}
+
+std::uint64_t Bits(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// True when both records hold the same tag and bit-identical reals (so -0 differs from 0).
+::testing::AssertionResult SameRecord(const TrialRecord& actual, const TrialRecord& expected)
+{
+    if (actual.nTag != expected.nTag)
+        return ::testing::AssertionFailure()
+               << "tag " << actual.nTag << " instead of " << expected.nTag;
+    for (int n = 2; n <= TRIAL_FILE_NUMBERS_PER_RECORD; ++n)
+    {
+        if (Bits(FieldOf(actual, n)) != Bits(FieldOf(expected, n)))
+            return ::testing::AssertionFailure() << "number " << n << " is " << FieldOf(actual, n)
+                                                 << " instead of " << FieldOf(expected, n);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A valid record as text: the tag, then number n (2..103) written as "n.25". The original object
+// thus runs along a diagonal and has an extent in every orientation; the recovered one too.
+Tokens Record(int nTag)
+{
+    Tokens tokens{std::to_string(nTag)};
+    for (int n = 2; n <= TRIAL_FILE_NUMBERS_PER_RECORD; ++n)
+        tokens.push_back(std::to_string(n) + ".25");
+    return tokens;
+}
+
+Tokens With(Tokens tokens, int n, const std::string& text)
+{
+    tokens[n - 1] = text;
+    return tokens;
+}
+
+Tokens Head(Tokens tokens, int nCount)
+{
+    tokens.resize(nCount);
+    return tokens;
+}
+
+// Replaces the rotation angles and one vertex list; vertex i becomes (x, y, z) of 'vertex(i)'.
+template <typename Vertex>
+Tokens WithObject(Tokens tokens, bool bRecovered, const std::string& rotation, Vertex vertex)
+{
+    for (int n = 5; n <= 7; ++n)
+        tokens[n - 1] = rotation;
+    for (int i = 0; i < TRIAL_VERTEX_COUNT; ++i)
+    {
+        const Tokens xyz = vertex(i);
+        for (int c = 0; c < 3; ++c)
+            tokens[(bRecovered ? 55 : 7) + 3 * i + c] = xyz[c];
+    }
+    return tokens;
+}
+
+// Vertex lists of special shapes, vertex i as text.
+// On the z axis: no width and no height unless turned.
+Tokens AlongZ(int i)
+{
+    return {"1", "2", std::to_string(i)};
+}
+// On a line parallel to y: no width but a height.
+Tokens AlongY(int i)
+{
+    return {"1", std::to_string(i), "0"};
+}
+// All in one point.
+Tokens OnePoint(int)
+{
+    return {"0.1", "0.1", "0.1"};
+}
+// Coordinates whose sum overflows.
+Tokens Huge(int i)
+{
+    return {"1e308", std::to_string(i), "0"};
+}
+
+struct Sample
+{
+    int nRecord; // 0-based index into the result
+    int nNumber; // 1..103
+    double value;
+};
+
+struct ParseCase
+{
+    std::string name;
+    std::vector<Tokens> records; // the file's numbers, record by record
+    std::string separator = " "; // written between any two numbers
+    std::string before;          // written before the first number
+    std::string after = "\n";    // written after the last number
+    bool bAccepted = true;
+    int nRecord = 0; // where a refusal is reported
+    int nNumber = 0;
+    std::string token;
+    std::vector<Sample> samples; // values an accepted file must hold exactly
+};
+
+std::string TextOf(const ParseCase& c)
+{
+    std::string text = c.before;
+    bool bFirst = true;
+    for (const Tokens& record : c.records)
+    {
+        for (const std::string& token : record)
+        {
+            if (!bFirst)
+                text += c.separator;
+            text += token;
+            bFirst = false;
+        }
+    }
+    return text + c.after;
+}
+
+ParseCase Accept(std::string name, std::vector<Tokens> records)
+{
+    ParseCase c;
+    c.name = std::move(name);
+    c.records = std::move(records);
+    return c;
+}
+
+ParseCase Refuse(std::string name, std::vector<Tokens> records, int nRecord, int nNumber,
+                 std::string token = std::string())
+{
+    ParseCase c = Accept(std::move(name), std::move(records));
+    c.bAccepted = false;
+    c.nRecord = nRecord;
+    c.nNumber = nNumber;
+    c.token = std::move(token);
+    return c;
+}
+
+ParseCase Laid(ParseCase c, std::string separator, std::string before, std::string after)
+{
+    c.separator = std::move(separator);
+    c.before = std::move(before);
+    c.after = std::move(after);
+    return c;
+}
+
+std::vector<ParseCase> ParseCases()
+{
+    const std::vector<Tokens> three = {Record(1), Record(2), Record(3)};
+    std::vector<ParseCase> cases = {
+        Laid(Accept("one record without a final line end", {Record(4)}), " ", "", ""),
+        Accept("one record with a final line end", {Record(4)}),
+        Laid(Accept("three records on one line", three), " ", "", ""),
+        Laid(Accept("one number per line", three), "\n", "", "\n"),
+        Laid(Accept("CRLF line ends", three), "\r\n", "", "\r\n"),
+        Laid(Accept("tabs", three), "\t", "\t", "\t"),
+        Laid(Accept("every kind of white space, much of it", three), " \t\n\r\f\v  ", "\n\n \r\n",
+             "\f\v\n\n"),
+        Accept("whole-number tags",
+               {With(Record(0), 1, "-7"), With(Record(0), 1, "+7"), With(Record(0), 1, "007"),
+                With(Record(0), 1, "2147483647"), With(Record(0), 1, "-2147483648")}),
+        Refuse("empty file", {}, 0, 0),
+        Laid(Refuse("white space only", {}, 0, 0), " \t", "\r\n\n", "\f\v"),
+        Refuse("cut short in the second record", {Record(1), Head(Record(2), 57)}, 2, 58),
+        Laid(Refuse("a single number", {Head(Record(1), 1)}, 1, 2), " ", "", ""),
+        Refuse("original on the z axis, unturned", {WithObject(Record(1), false, "0", AlongZ)}, 1,
+               0),
+        Accept("original on the z axis, turned about x",
+               {With(WithObject(Record(1), false, "0", AlongZ), 5, "90")}),
+        Refuse("original object a single point, turned",
+               {WithObject(Record(1), false, "33", OnePoint)}, 1, 0),
+        Accept("original with no width but a height", {WithObject(Record(1), false, "0", AlongY)}),
+        Refuse("recovered on the z axis, whatever the angles",
+               {Record(1), WithObject(Record(2), true, "90", AlongZ)}, 2, 0),
+        Refuse("original too large to measure", {WithObject(Record(1), false, "0", Huge)}, 1, 0),
+        Refuse("the first fault in file order is reported",
+               {Record(1), WithObject(Record(2), true, "0", AlongZ), With(Record(3), 9, "x")}, 2,
+               0),
+    };
+
+    // Signs, points and exponents in every accepted form. Numbers 2..4 are the carried values;
+    // the z coordinates of recovered vertices (58, 61, ...) do not enter the extents, so they can
+    // hold the extremes of the double range.
+    ParseCase forms = Accept("accepted forms of reals", {});
+    Tokens record = With(With(With(Record(-7), 2, "+1.5"), 3, "-.5e-3"), 4, "1E+2");
+    const char* extremes[] = {"1.",
+                              "5.e-1",
+                              "-0",
+                              "0e999",
+                              "0.000e-99999",
+                              "1e-310",
+                              "4.9406564584124654e-324",
+                              "1.7976931348623157e308",
+                              "-2.5E-07",
+                              "+.75E+1",
+                              "12345678901234567890123456789012345678901"};
+    int n = 58;
+    for (const char* text : extremes)
+    {
+        record = With(record, n, text);
+        n += 3;
+    }
+    forms.records = {record};
+    forms.samples = {{0, 1, -7.0},    {0, 2, 1.5},     {0, 3, -0.0005},
+                     {0, 4, 100.0},   {0, 58, 1.0},    {0, 61, 0.5},
+                     {0, 64, -0.0},   {0, 73, 1e-310}, {0, 76, 4.9406564584124654e-324},
+                     {0, 79, DBL_MAX}};
+    cases.push_back(forms);
+
+    // Tokens that are not numbers, in the middle of the second record.
+    for (const char* text :
+         {"nan",  "NaN", "-nan", "inf",   "-inf",  "infinity", "0x1p3",  "0x10", "1e",
+          "1e+",  "e5",  ".e5",  "--1",   "+-1",   "-",        "+",      ".",    "1.2.3",
+          "1..5", "1,5", "1.5x", "1e5.5", "1e1e1", "\xC2\xBD", "0.5\x01"})
+        cases.push_back(Refuse(std::string("not a number: ") + text,
+                               {Record(1), With(Record(2), 17, text)}, 2, 17, text));
+
+    // Reals that no double can hold.
+    for (const char* text : {"1e400", "-1e400", "1.7976931348623159e308", "1e-400", "-2e-324",
+                             "1e99999999999999999999", "1e-99999999999999999999"})
+        cases.push_back(
+            Refuse(std::string("out of range: ") + text, {With(Record(1), 40, text)}, 1, 40, text));
+
+    // Tags that are not 32-bit whole numbers. Taking "4.0" as 4 would shift every later number.
+    for (const char* text : {"4.0", "4.", "4e1", "12x", "+-4", "x", "2147483648", "-2147483649",
+                             "99999999999999999999"})
+        cases.push_back(Refuse(std::string("bad tag: ") + text,
+                               {Record(1), With(Record(2), 1, text)}, 2, 1, text));
+    return cases;
+}
+
+// A list the reader must leave alone when it refuses a file.
+std::vector<TrialRecord> Sentinel()
+{
+    TrialRecord record{};
+    record.nTag = 12345;
+    return {record};
+}
+
+} // namespace
+
+TEST(TrialFileParse, TableOfInputs)
+{
+    for (const ParseCase& c : ParseCases())
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<TrialRecord> records = Sentinel();
+        TrialFileError error;
+        const bool bAccepted = ParseTrialFile(TextOf(c), &records, &error);
+        ASSERT_EQ(bAccepted, c.bAccepted) << DescribeTrialFileError(error);
+        if (!bAccepted)
+        {
+            EXPECT_EQ(error.nRecord, c.nRecord) << DescribeTrialFileError(error);
+            EXPECT_EQ(error.nNumber, c.nNumber) << DescribeTrialFileError(error);
+            EXPECT_EQ(error.strToken, c.token);
+            EXPECT_FALSE(error.strReason.empty());
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].nTag, 12345) << "a refused file must leave the list as it was";
+            continue;
+        }
+        ASSERT_EQ(records.size(), c.records.size());
+        // Every number against the C library's own conversion of the same text.
+        for (std::size_t r = 0; r < records.size(); ++r)
+        {
+            EXPECT_EQ(records[r].nTag, std::strtol(c.records[r][0].c_str(), nullptr, 10));
+            for (int n = 2; n <= TRIAL_FILE_NUMBERS_PER_RECORD; ++n)
+            {
+                const std::string& text = c.records[r][n - 1];
+                EXPECT_EQ(Bits(FieldOf(records[r], n)), Bits(std::strtod(text.c_str(), nullptr)))
+                    << "record " << r + 1 << ", number " << n << " '" << text << "'";
+            }
+        }
+        for (const Sample& s : c.samples)
+        {
+            EXPECT_EQ(Bits(FieldOf(records[s.nRecord], s.nNumber)), Bits(s.value))
+                << "number " << s.nNumber << " reads as " << FieldOf(records[s.nRecord], s.nNumber);
+        }
+    }
+}
+
+TEST(TrialFileParse, RoundTripIsBitIdentical)
+{
+    std::vector<TrialRecord> records(BUILT_IN_TRIALS, BUILT_IN_TRIALS + BUILT_IN_TRIAL_COUNT);
+    // Awkward values where they do not disturb the objects' extents.
+    TrialRecord awkward = BUILT_IN_TRIALS[5];
+    awkward.nTag = std::numeric_limits<std::int32_t>::min();
+    awkward.dValue1 = DBL_MAX;
+    awkward.dValue2 = std::numeric_limits<double>::denorm_min();
+    awkward.dValue3 = -0.0;
+    awkward.dRotX = 0.1 + 0.2;
+    awkward.dRotY = 1.0 / 3.0;
+    awkward.dRotZ = -DBL_MIN;
+    awkward.vRecovered[3].z = 1e-300;
+    awkward.vOriginal[7].x = std::nextafter(awkward.vOriginal[7].x, 1.0);
+    records.push_back(awkward);
+    awkward.nTag = std::numeric_limits<std::int32_t>::max();
+    awkward.dValue1 = -DBL_MAX;
+    records.push_back(awkward);
+
+    std::vector<TrialRecord> back;
+    TrialFileError error;
+    ASSERT_TRUE(ParseTrialFile(FormatTrialFile(records), &back, &error))
+        << DescribeTrialFileError(error);
+    ASSERT_EQ(back.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_TRUE(SameRecord(back[i], records[i])) << "record " << i + 1;
+}
+
+TEST(TrialFileParse, HundredThousandRecords)
+{
+    constexpr std::size_t COUNT = 100000;
+    std::vector<TrialRecord> records;
+    records.reserve(COUNT);
+    for (std::size_t i = 0; i < COUNT; ++i)
+    {
+        records.push_back(BUILT_IN_TRIALS[i % BUILT_IN_TRIAL_COUNT]);
+        records.back().nTag = static_cast<std::int32_t>(i); // so a lost or repeated record shows
+    }
+    const std::string text = FormatTrialFile(records);
+
+    std::vector<TrialRecord> back;
+    TrialFileError error;
+    ASSERT_TRUE(ParseTrialFile(text, &back, &error)) << DescribeTrialFileError(error);
+    ASSERT_EQ(back.size(), COUNT);
+    std::size_t nDifferent = 0;
+    for (std::size_t i = 0; i < COUNT; ++i)
+    {
+        if (!SameRecord(back[i], records[i]))
+            ++nDifferent;
+    }
+    EXPECT_EQ(nDifferent, 0u);
+}
+
+TEST(TrialFileRead, ReadsAFileFromDisk)
+{
+    const std::string path = ::testing::TempDir() + "trial_file_read.tvl";
+    const std::string text = FormatTrialFile({BUILT_IN_TRIALS[0], BUILT_IN_TRIALS[17]});
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << text;
+    }
+    std::vector<TrialRecord> records;
+    TrialFileError error;
+    ASSERT_TRUE(ReadTrialFile(path, &records, &error)) << DescribeTrialFileError(path, error);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(SameRecord(records[0], BUILT_IN_TRIALS[0]));
+    EXPECT_TRUE(SameRecord(records[1], BUILT_IN_TRIALS[17]));
+    std::remove(path.c_str());
+}
+
+TEST(TrialFileRead, UnreadableFilesAreReportedWithTheSystemsReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        int nErrno;
+    };
+    const Case cases[] = {
+        {"missing file", ::testing::TempDir() + "no_such_trial_file.tvl", ENOENT},
+        {"a folder", ::testing::TempDir(), EISDIR},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<TrialRecord> records = Sentinel();
+        TrialFileError error;
+        ASSERT_FALSE(ReadTrialFile(c.path, &records, &error));
+        EXPECT_EQ(error.nRecord, 0);
+        EXPECT_NE(error.strReason.find(std::strerror(c.nErrno)), std::string::npos)
+            << error.strReason;
+        EXPECT_EQ(DescribeTrialFileError(c.path, error), c.path + ": " + error.strReason);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].nTag, 12345);
+    }
+}
+
+TEST(TrialFileErrors, DescriptionsAreOneLine)
+{
+    struct Case
+    {
+        TrialFileError error;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{3, 17, "1.2.3", "not a number"}, "record 3, number 17 ('1.2.3'): not a number"},
+        {{2, 58, "", "the file ends early"}, "record 2, number 58: the file ends early"},
+        {{5, 0, "", "the object is flat"}, "record 5: the object is flat"},
+        {{0, 0, "", "the file holds no numbers"}, "the file holds no numbers"},
+        {{1, 9, "0.5\x01\x7F", "not a number"},
+         "record 1, number 9 ('0.5\\x01\\x7F'): not a number"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(DescribeTrialFileError(c.error), c.expected);
+        EXPECT_EQ(DescribeTrialFileError("dir/t.tvl", c.error),
+                  std::string("dir/t.tvl: ") + c.expected);
+    }
+}
+
+TEST(TrialFileErrors, LongTokensAreCutWithoutSplittingCharacters)
+{
+    const std::string ascii(100, '7');
+    std::string accented(31, 'x'); // a two-byte character would straddle byte 40
+    for (int i = 0; i < 10; ++i)
+        accented += "\xC3\xA9";
+    struct Case
+    {
+        std::string token;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {ascii + "x", ascii.substr(0, 40) + "..."},
+        {accented, accented.substr(0, 39) + "..."},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<TrialRecord> records;
+        TrialFileError error;
+        ASSERT_FALSE(ParseTrialFile("1 " + c.token, &records, &error));
+        EXPECT_EQ(error.nNumber, 2);
+        EXPECT_EQ(error.strToken, c.expected);
+    }
+}
+
+TEST(TrialFileLocale, PointDecimalsUnderACommaLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    struct Restore
+    {
+        std::string name;
+        ~Restore() { std::setlocale(LC_ALL, name.c_str()); }
+    } restore{previous};
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale should use a comma";
+
+    std::vector<TrialRecord> records;
+    TrialFileError error;
+    std::string text = "4 0.5";
+    for (int n = 3; n <= TRIAL_FILE_NUMBERS_PER_RECORD; ++n)
+        text += " " + std::to_string(n) + ".5";
+    ASSERT_TRUE(ParseTrialFile(text, &records, &error)) << DescribeTrialFileError(error);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].dValue1, 0.5);
+    EXPECT_EQ(records[0].vRecovered[15].z, 103.5);
+
+    const std::string written = FormatTrialFile(records);
+    EXPECT_NE(written.find(" 0.5 "), std::string::npos) << written;
+    EXPECT_EQ(written.find(','), std::string::npos) << written;
+}
