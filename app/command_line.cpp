@@ -65,7 +65,9 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 return false;
             }
         }
-        else if (arg == "--check" || arg == "--trials" || arg == "--seed")
+        else if (arg == "--demo1")
+            options.bDemo1 = true;
+        else if (arg == "--check" || arg == "--trials" || arg == "--seed" || arg == "--render")
         {
             if (i + 1 >= args.size())
             {
@@ -75,6 +77,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
             const std::string value = args[++i];
             if (arg == "--check")
                 options.strCheck = value;
+            else if (arg == "--render")
+                options.strRender = value;
             else if (arg == "--trials")
                 options.strTrials = value;
             else
@@ -120,11 +124,16 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         else
             options.strDocument = arg;
     }
-    if (!options.strScript.empty())
+    if (!options.strScript.empty() && !options.strRender.empty())
+    {
+        *pError = "--script and --render cannot be combined.";
+        return false;
+    }
+    if (!options.strScript.empty() || !options.strRender.empty())
     {
         if (options.strBackend == "wx")
         {
-            *pError = "--script plays on the headless backend, not on wx.";
+            *pError = "--script and --render run on the headless backend, not on wx.";
             return false;
         }
         options.strBackend = "headless";
@@ -135,7 +144,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
 
 std::string HalvrenUsage()
 {
-    return "Usage: halvren [DOC] [--trials FILE] [--seed N] [--backend NAME]\n"
+    return "Usage: halvren [DOC] [--demo1] [--trials FILE] [--seed N] [--backend NAME]\n"
+           "       halvren --render DIR [--size WxH] [--trials FILE] [--seed N]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--seed N] [DOC]\n"
            "       halvren --check FILE\n"
            "       halvren --help | --version\n"
@@ -144,9 +154,11 @@ std::string HalvrenUsage()
            "\n"
            "  DOC             a Halvren document (.hvn); it becomes the window's title\n"
            "  --backend NAME  wx (the desktop, default) or headless (no display)\n"
+           "  --demo1         start at the \"DEMO 1\" card, before the trial list's examples\n"
            "  --trials FILE   install this trial file at start, as File > Open does\n"
            "  --seed N        seed the random placement of the objects with N\n"
            "  --check FILE    read a trial file and report how many trials it holds\n"
+           "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"
            "  --script FILE   without a display, play FILE's events and snapshots (see README)\n"
            "  --size WxH      the headless screen and client size (default 1024x768)\n"
            "  --help          show this help\n"

@@ -10,6 +10,8 @@ struct HalvrenOptions
     std::string strBackend;     // "" picks the desktop
     std::string strScript;      // --script: play it headless
     std::string strCheck;       // --check: report on a trial file and exit
+    std::string strRender;      // --render: every screen to PNG files in this folder
+    bool bDemo1 = false;        // --demo1: start at the "DEMO 1" card
     std::string strTrials;      // --trials: install this trial file at start
     bool bSeedGiven = false;    // --seed
     unsigned int nSeed = 0;

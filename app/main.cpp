@@ -1,5 +1,6 @@
 // Start-up: the command line, the backend, the one application object and its message loop.
 #include "app/command_line.h"
+#include "app/headless_runs.h"
 #include "app/halvren_app.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -64,6 +66,17 @@ int main(int argc, char** argv)
     CurrentStartOptions().strTrialsFile = options.strTrials;
     CurrentStartOptions().bSeedGiven = options.bSeedGiven;
     CurrentStartOptions().nSeed = options.nSeed;
+    CurrentStartOptions().bDemo1 = options.bDemo1 || !options.strRender.empty();
+    if (!options.strRender.empty())
+    {
+        struct stat st{};
+        if (stat(options.strRender.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        {
+            std::cerr << "halvren: --render needs an existing folder, and '" << options.strRender
+                      << "' is not one.\n";
+            return EXIT_FILE;
+        }
+    }
 
     if (!options.strDocument.empty())
     {
@@ -103,15 +116,20 @@ int main(int argc, char** argv)
         headless.nScreenHeight = headless.nClientHeight = options.nHeight;
         headless.bEchoMessageBoxes = true;
         auto backend = std::make_unique<CHeadlessBackend>(headless);
-        backend->SetDriver([&steps](CHeadlessBackend& b) {
-            const auto describe = []() {
-                auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-                auto* pView = pFrame ? dynamic_cast<CHalvrenView*>(pFrame->GetActiveView()) : nullptr;
-                return pView ? pView->DescribeFrame() : PngText();
-            };
-            if (PlayScript(b, steps, describe, std::cerr) != 0)
-                b.PostQuitMessage(1);
-        });
+        if (!options.strRender.empty())
+        {
+            // The subject dialog of a trial file gets the anonymous subject, and random sides
+            // only when a seed says how they fall.
+            backend->QueueDialogAnswer([bRandom = options.bSeedGiven](CDialog& dialog,
+                                                                        CDialogControls& controls) {
+                controls.SetText(1000, "anonymous");
+                controls.SetCheck(1002, bRandom ? 1 : 0);
+                dialog.OnDialogCommand(IDOK);
+            });
+            DriveRender(*backend, options.strRender, options.bSeedGiven);
+        }
+        else
+            DriveScript(*backend, std::move(steps));
         SetBackend(std::move(backend));
     }
     else

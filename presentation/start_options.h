@@ -9,6 +9,7 @@ struct StartOptions
     bool bSeedGiven = false;
     unsigned int nSeed = 0;
     std::string strTrialsFile; // installed at start as File > Open would, subject dialog included
+    bool bDemo1 = false;       // start at the "DEMO 1" card once the trials are installed
 };
 
 // The options of this run; the command line sets them before the application starts.

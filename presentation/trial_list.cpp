@@ -80,24 +80,33 @@ void CHalvrenView::StartTrialRun()
 
 LRESULT CHalvrenView::OnStartPresentation(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
-    const std::string& trialsFile = CurrentStartOptions().strTrialsFile;
-    if (!trialsFile.empty() && InstallTrialFile(trialsFile))
-        return 1;
-    AppendBuiltInTrials();
-    m_strSubject = ANONYMOUS_SUBJECT;
-    m_bRandomSides = false;
-    StartTrialRun();
+    const StartOptions& options = CurrentStartOptions();
+    if (options.strTrialsFile.empty() || !InstallTrialFile(options.strTrialsFile))
+    {
+        AppendBuiltInTrials();
+        m_strSubject = ANONYMOUS_SUBJECT;
+        m_bRandomSides = false;
+        StartTrialRun();
+    }
+    // A run from the first card leads through the trial list's examples.
+    if (options.bDemo1)
+        m_nMode = MODE_TITLE_1;
     return 1;
 }
 
 bool CHalvrenView::OnCmdMsg(UINT nID)
 {
-    if (nID == ID_FILE_OPEN)
+    switch (nID)
     {
+    case ID_FILE_OPEN:
         OnFileOpen();
         return true;
+    case ID_FULL_SCREEN:
+        OnFullScreen();
+        return true;
+    default:
+        return CView::OnCmdMsg(nID);
     }
-    return CView::OnCmdMsg(nID);
 }
 
 void CHalvrenView::OnFileOpen()

@@ -70,6 +70,30 @@ public:
     void DrawOutlineText(float x, float y, float z, const char* pszText);
     void DrawTitleCard1();
     void DrawTitleCard2();
+    // --- the presentation's steps and its input ---------------------------------------------------
+    void OnRButtonDown(UINT nFlags, POINT point);
+    void SetUpTrialExample(const TrialRecord& record);
+    void PlaceObjectRects(int nSideFlag);
+    void OnTimer(UINT nIDEvent);
+    void OnLButtonDown(UINT nFlags, POINT point);
+    void OnMouseMove(UINT nFlags, POINT point);
+    void OnLButtonUp(UINT nFlags, POINT point);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, POINT point);
+    void OnFullScreen();
+
+    // --- recovery examples: display objects, fitting, the scene --------------------------------
+    bool BuildDisplayObject(CDisplayObject* pObject);
+    void InsetEdgePoints(const CVector3& p1, const CVector3& p2, const CVector3& centre,
+                         CVector3& o1, CVector3& o2) const;
+    void FitExampleObjects(const TrialRecord& record);
+    void MeasureImageExtents(const TrialRecord& record, double extentsOriginal[4],
+                             double extentsRecovered[4]) const;
+    void ComputeBoxCentroids();
+    void DrawRecoveryExampleScene();
+    void DrawDisplayObject(CDisplayObject* pObject, int nSlot, CMatrix3 matRotation);
+
     // --- real-object examples -----------------------------------------------------------------
     void DrawRealObjectScene();
     void DrawRealObjectMesh(int nSlot, CMatrix3 matRotation);

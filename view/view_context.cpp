@@ -157,12 +157,8 @@ void CHalvrenView::OnSize(UINT /*nType*/, int cx, int cy)
 {
     m_nClientWidth = cx;
     m_nClientHeight = cy;
-    // Integer division truncating toward zero, as the pane layout does.
-    const int a = cx / 4;
-    const int b = (3 * cx) / 4;
-    const int v = (5 * cy) / 8;
-    m_rcObject[0] = RECT{a - 100, v - 100, a + 100, v + 100};
-    m_rcObject[1] = RECT{b - 100, v - 100, b + 100, v + 100};
+    // Object 0 on the left, about the centres of the two lower panes.
+    PlaceObjectRects(1);
 }
 
 BOOL CHalvrenView::OnEraseBkgnd(CDC* /*pDC*/)

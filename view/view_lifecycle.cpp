@@ -6,6 +6,11 @@
 
 IMPLEMENT_DYNCREATE(CHalvrenView)
 
+namespace
+{
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+} // namespace
+
 CHalvrenView::CHalvrenView() = default;
 
 CHalvrenView::~CHalvrenView()
@@ -57,6 +62,39 @@ bool CHalvrenView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         return true;
     case WM_START_PRESENTATION:
         *pResult = OnStartPresentation(wParam, lParam);
+        return true;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT>(wParam));
+        *pResult = 0;
+        return true;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
+        *pResult = 0;
+        return true;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
+        *pResult = 0;
+        return true;
+    case WM_MOUSEMOVE:
+        OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam));
+        *pResult = 0;
+        return true;
+    case WM_LBUTTONUP:
+        OnLButtonUp(static_cast<UINT>(wParam), PointOf(lParam));
+        *pResult = 0;
+        return true;
+    case WM_KEYUP:
+        OnKeyUp(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
+                HIWORD(static_cast<std::uintptr_t>(lParam)));
+        *pResult = 0;
+        return true;
+    case WM_KEYDOWN:
+        OnKeyDown(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
+                  HIWORD(static_cast<std::uintptr_t>(lParam)));
+        *pResult = 0;
+        return true;
+    case WM_MOUSEWHEEL:
+        *pResult = OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), PointOf(lParam));
         return true;
     default:
         return CView::OnWndMsg(message, wParam, lParam, pResult);

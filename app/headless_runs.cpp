@@ -1,0 +1,87 @@
+#include "app/headless_runs.h"
+
+#include "view/halvren_view.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+CHalvrenView* MainView()
+{
+    auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    return pFrame ? dynamic_cast<CHalvrenView*>(pFrame->GetActiveView()) : nullptr;
+}
+
+PngText DescribeMainView()
+{
+    CHalvrenView* pView = MainView();
+    return pView ? pView->DescribeFrame() : PngText();
+}
+
+std::string ScreenName(const CHalvrenView& view)
+{
+    char name[64];
+    switch (view.m_nMode)
+    {
+    case MODE_TITLE_1:
+        return "title-1.png";
+    case MODE_TITLE_2:
+        return "title-2.png";
+    case MODE_SET_1:
+    {
+        int digits = 2;
+        for (std::size_t n = view.m_arrTrials.size(); n >= 100; n /= 10)
+            ++digits;
+        std::snprintf(name, sizeof name, "trial-%0*d.png", digits, view.m_nTrial + 1);
+        return name;
+    }
+    default:
+        std::snprintf(name, sizeof name, "real-%d.png", view.m_nExample + 1);
+        return name;
+    }
+}
+} // namespace
+
+void DriveScript(CHeadlessBackend& backend, std::vector<ScriptStep> steps)
+{
+    backend.SetDriver([steps = std::move(steps)](CHeadlessBackend& b) {
+        if (PlayScript(b, steps, DescribeMainView, std::cerr) != 0)
+            b.PostQuitMessage(1);
+    });
+}
+
+void DriveRender(CHeadlessBackend& backend, const std::string& dir, bool bRandomSides)
+{
+    backend.SetDriver([dir, bRandomSides](CHeadlessBackend& b) {
+        CHalvrenView* pView = MainView();
+        if (!pView)
+        {
+            b.PostQuitMessage(1);
+            return;
+        }
+        if (bRandomSides && !pView->m_bRandomSides)
+        {
+            pView->m_bRandomSides = true;
+            pView->MakeSideFlags();
+        }
+        const int cx = pView->m_nClientWidth / 2;
+        const int cy = pView->m_nClientHeight / 2;
+        // Each screen once: paint, write, step on; the step after the last example closes.
+        for (int guard = 0; guard < 100000 && !b.QuitPosted(); ++guard)
+        {
+            pView->Invalidate();
+            b.Pump();
+            const std::string path = dir + "/" + ScreenName(*pView);
+            std::string error;
+            if (!WritePng(path, b.LastFrame(), pView->DescribeFrame(), &error))
+            {
+                std::cerr << "halvren: " << error << '\n';
+                b.PostQuitMessage(1);
+                return;
+            }
+            b.MouseDown(cx, cy, true);
+            b.MouseUp(cx, cy, true);
+        }
+    });
+}

@@ -1,0 +1,122 @@
+// Between right clicks: the timer turns both objects when auto-rotation is on and asks for a
+// repaint on every tick; a left-button drag turns one object; keys switch auto-rotation and the
+// image pane's layers, restore the start orientation or close the window.
+#include "app/resource.h"
+#include "view/halvren_view.h"
+
+namespace
+{
+constexpr double AUTO_ROTATE_STEP_DEG = 5.0;
+}
+
+void CHalvrenView::OnTimer(UINT /*nIDEvent*/)
+{
+    if ((m_nMode == MODE_SET_1 || m_nMode == MODE_SET_2) && m_bAutoRotate)
+    {
+        CMatrix3 rz, ry, rx;
+        rz.SetAxisRotation(ROTATE_Z, AUTO_ROTATE_STEP_DEG);
+        ry.SetAxisRotation(ROTATE_Y, AUTO_ROTATE_STEP_DEG);
+        rx.SetAxisRotation(ROTATE_X, AUTO_ROTATE_STEP_DEG);
+        const CMatrix3 step = rz * ry * rx;
+        if (m_bDragging)
+        {
+            CMatrix3& other = m_matObjectRot[1 - m_nDragObject];
+            other = step * other;
+        }
+        else
+        {
+            m_matObjectRot[0] = step * m_matObjectRot[0];
+            m_matObjectRot[1] = step * m_matObjectRot[1];
+        }
+    }
+    Invalidate(TRUE);
+    Default();
+}
+
+void CHalvrenView::OnLButtonDown(UINT /*nFlags*/, POINT point)
+{
+    if (!m_bDragEnabled)
+        return;
+    int nObject = 0;
+    if (PtInRect(&m_rcObject[0], point))
+        nObject = 0;
+    else if (PtInRect(&m_rcObject[1], point))
+        nObject = 1;
+    else
+    {
+        Default();
+        return;
+    }
+    m_ptDragLast = point;
+    m_bDragging = true;
+    SetCapture();
+    m_nDragObject = nObject;
+}
+
+void CHalvrenView::OnMouseMove(UINT /*nFlags*/, POINT point)
+{
+    if (m_bDragging)
+    {
+        // One degree per pixel: across turns about y, down turns about x.
+        const int dx = point.x - m_ptDragLast.x;
+        const int dy = point.y - m_ptDragLast.y;
+        CMatrix3 ry, rx;
+        ry.SetAxisRotation(ROTATE_Y, dx);
+        rx.SetAxisRotation(ROTATE_X, dy);
+        CMatrix3& rotation = m_matObjectRot[m_nDragObject];
+        rotation = ry * rx * rotation;
+        m_ptDragLast = point;
+    }
+    Default();
+}
+
+void CHalvrenView::OnLButtonUp(UINT /*nFlags*/, POINT /*point*/)
+{
+    if (m_bDragging)
+        m_bDragging = false;
+    ReleaseCapture();
+    Default();
+}
+
+void CHalvrenView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
+{
+    Default();
+    switch (nChar)
+    {
+    case VK_ESCAPE:
+        if (CWnd* pMain = AfxGetMainWnd())
+            pMain->PostMessage(WM_CLOSE, 0, 0);
+        break;
+    case VK_RETURN:
+        m_bAutoRotate = true;
+        break;
+    case VK_PAUSE:
+        m_bAutoRotate = false;
+        break;
+    case 'I':
+        m_bShowImageObject = !m_bShowImageObject;
+        break;
+    case 'C':
+        m_bShowPoints = !m_bShowPoints;
+        break;
+    case 'S':
+        SetUpRealExample();
+        break;
+    default:
+        break;
+    }
+}
+
+void CHalvrenView::OnKeyDown(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) { Default(); }
+
+BOOL CHalvrenView::OnMouseWheel(UINT /*nFlags*/, short /*zDelta*/, POINT /*point*/)
+{
+    // The wheel has no function in the view.
+    return TRUE;
+}
+
+void CHalvrenView::OnFullScreen()
+{
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->PostMessage(WM_SETFULLSCREEN, 1, 0);
+}

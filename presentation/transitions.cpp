@@ -1,0 +1,74 @@
+// The presentation's chain of screens: the "DEMO 1" card, the trial list's recovery examples,
+// the "Demo 2" card and the six real-object examples, each right click one step on.
+#include "presentation/trial_record.h"
+#include "scenes/data/real_datasets.h"
+#include "view/halvren_view.h"
+
+void CHalvrenView::OnRButtonDown(UINT /*nFlags*/, POINT /*point*/)
+{
+    m_bAutoRotate = false;
+    switch (m_nMode)
+    {
+    case MODE_TITLE_1:
+        m_nMode = MODE_SET_1;
+        m_nTrial = 0;
+        SetUpTrialExample(*m_arrTrials[0]);
+        break;
+    case MODE_SET_1:
+        if (static_cast<std::size_t>(m_nTrial) + 1 < m_arrTrials.size())
+        {
+            m_nTrial += 1;
+            SetUpTrialExample(*m_arrTrials[static_cast<std::size_t>(m_nTrial)]);
+        }
+        else
+        {
+            m_nTrial += 1;
+            m_nMode = MODE_TITLE_2;
+        }
+        break;
+    case MODE_TITLE_2:
+        m_nMode = MODE_SET_2;
+        m_nExample = 0;
+        ComputeDatasetCentroids();
+        SetUpRealExample();
+        break;
+    case MODE_SET_2:
+        if (m_nExample + 1 < REAL_EXAMPLE_COUNT)
+        {
+            m_nExample += 1;
+            SetUpRealExample();
+        }
+        else
+        {
+            // The close request goes out after this handler: no seventh example is set up.
+            m_nExample += 1;
+            if (CWnd* pMain = AfxGetMainWnd())
+                pMain->PostMessage(WM_CLOSE, 0, 0);
+        }
+        break;
+    default:
+        break;
+    }
+    Default();
+}
+
+void CHalvrenView::SetUpTrialExample(const TrialRecord& record)
+{
+    FitExampleObjects(record);
+    m_matStart = OrientationFromAngles(record.dRotX, record.dRotY, record.dRotZ);
+    m_matObjectRot[0] = m_matStart;
+    m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
+    PlaceObjectRects(m_pnSideFlags[m_nTrial]);
+}
+
+void CHalvrenView::PlaceObjectRects(int nSideFlag)
+{
+    // Integer divisions truncating toward zero, as the pane layout does.
+    const int xLeft = m_nClientWidth / 4;
+    const int xRight = (3 * m_nClientWidth) / 4;
+    const int y = (5 * m_nClientHeight) / 8;
+    const RECT left{xLeft - 100, y - 100, xLeft + 100, y + 100};
+    const RECT right{xRight - 100, y - 100, xRight + 100, y + 100};
+    m_rcObject[0] = nSideFlag != 0 ? left : right;
+    m_rcObject[1] = nSideFlag != 0 ? right : left;
+}

@@ -1,0 +1,230 @@
+// The timer, the mouse and the keys, through the view on the headless backend.
+#include "headless_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+HeadlessOptions Client(int cx, int cy)
+{
+    HeadlessOptions o;
+    o.nScreenWidth = o.nClientWidth = cx;
+    o.nScreenHeight = o.nClientHeight = cy;
+    return o;
+}
+
+CMatrix3 Rot(int axis, double degrees)
+{
+    CMatrix3 m;
+    m.SetAxisRotation(axis, degrees);
+    return m;
+}
+
+CMatrix3 AutoStep() { return Rot(ROTATE_Z, 5) * Rot(ROTATE_Y, 5) * Rot(ROTATE_X, 5); }
+
+void ExpectMatrixNear(const CMatrix3& a, const CMatrix3& b, double tol = 1e-12)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(a.m[r][c], b.m[r][c], tol) << "element " << r << "," << c;
+}
+
+bool SameMatrix(const CMatrix3& a, const CMatrix3& b)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (a.m[r][c] != b.m[r][c])
+                return false;
+    return true;
+}
+
+class InteractionTest : public testing::Test
+{
+protected:
+    InteractionTest() : s(Client(1024, 768)), v(s.View()) {}
+    void SetUp() override
+    {
+        ASSERT_NE(v, nullptr);
+        // Known starting rotations, distinct for the two objects.
+        v->m_matObjectRot[0] = Rot(ROTATE_X, 20);
+        v->m_matObjectRot[1] = Rot(ROTATE_Y, -30);
+    }
+    HeadlessSession s;
+    CHalvrenView* v;
+};
+
+TEST_F(InteractionTest, EachTickRepaintsAndTurnsOnlyWhenAsked)
+{
+    const CMatrix3 r0 = v->m_matObjectRot[0];
+    const auto paints = s.Backend().PaintCount();
+    s.Backend().Tick(3);
+    EXPECT_EQ(s.Backend().PaintCount(), paints + 3); // one repaint per tick, in every case
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], r0));
+
+    s.Backend().Key(VK_RETURN);
+    EXPECT_TRUE(v->m_bAutoRotate);
+    s.Backend().Tick();
+    ExpectMatrixNear(v->m_matObjectRot[0], AutoStep() * r0);
+    ExpectMatrixNear(v->m_matObjectRot[1], AutoStep() * Rot(ROTATE_Y, -30));
+    s.Backend().Tick(9); // ten ticks a second: 50 degrees about each axis, composed
+    CMatrix3 expected = r0;
+    for (int i = 0; i < 10; ++i)
+        expected = AutoStep() * expected;
+    ExpectMatrixNear(v->m_matObjectRot[0], expected, 1e-9);
+
+    s.Backend().Key(VK_PAUSE);
+    EXPECT_FALSE(v->m_bAutoRotate);
+    const CMatrix3 held = v->m_matObjectRot[0];
+    s.Backend().Tick(2);
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], held));
+}
+
+TEST_F(InteractionTest, TitleCardsTurnNothingAndARightClickStopsTurning)
+{
+    v->m_nMode = MODE_TITLE_2;
+    s.Backend().Key(VK_RETURN);
+    const CMatrix3 r0 = v->m_matObjectRot[0];
+    s.Backend().Tick(3);
+    EXPECT_TRUE(v->m_bAutoRotate);
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], r0));
+    s.Backend().MouseDown(10, 10, true);
+    EXPECT_FALSE(v->m_bAutoRotate);
+}
+
+TEST_F(InteractionTest, DragTurnsOneDegreePerPixel)
+{
+    struct Case
+    {
+        int dx, dy;
+        CMatrix3 turn;
+    };
+    const Case cases[] = {
+        {90, 0, Rot(ROTATE_Y, 90)},
+        {0, 90, Rot(ROTATE_X, 90)},
+        {-15, 40, Rot(ROTATE_Y, -15) * Rot(ROTATE_X, 40)},
+        {0, 0, Rot(ROTATE_NONE, 0)},
+    };
+    // Object 0's rectangle is centred at (256, 480) in a 1024 x 768 client.
+    for (const Case& c : cases)
+    {
+        const CMatrix3 before = v->m_matObjectRot[0];
+        const CMatrix3 other = v->m_matObjectRot[1];
+        s.Backend().MouseDown(256, 480);
+        ASSERT_TRUE(v->m_bDragging);
+        EXPECT_EQ(v->m_nDragObject, 0);
+        EXPECT_EQ(CWnd::GetCapture(), v);
+        s.Backend().MouseMove(256 + c.dx, 480 + c.dy);
+        s.Backend().MouseUp(256 + c.dx, 480 + c.dy);
+        EXPECT_FALSE(v->m_bDragging);
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+        ExpectMatrixNear(v->m_matObjectRot[0], c.turn * before, 1e-9);
+        EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], other));
+    }
+}
+
+TEST_F(InteractionTest, ADragGoesOnOutsideTheWindowUntilRelease)
+{
+    const CMatrix3 before = v->m_matObjectRot[1];
+    s.Backend().MouseDown(768, 480); // object 1
+    ASSERT_EQ(v->m_nDragObject, 1);
+    s.Backend().MouseMove(1200, 480); // past the right edge
+    s.Backend().MouseMove(-30, 480);  // and past the left one
+    s.Backend().MouseUp(-30, 480);
+    ExpectMatrixNear(v->m_matObjectRot[1], Rot(ROTATE_Y, -798) * before, 1e-9);
+    // After the release, moves turn nothing.
+    const CMatrix3 after = v->m_matObjectRot[1];
+    s.Backend().MouseMove(0, 0);
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], after));
+}
+
+TEST_F(InteractionTest, ClicksOutsideBothRectanglesOrWithoutDraggingDoNothing)
+{
+    const CMatrix3 r0 = v->m_matObjectRot[0];
+    // Right and bottom edges are outside: object 0's rectangle is [156, 356) x [380, 580).
+    for (const auto& [x, y] : {std::pair{356, 480}, {256, 580}, {512, 100}, {155, 480}})
+    {
+        s.Backend().MouseDown(x, y);
+        EXPECT_FALSE(v->m_bDragging) << x << "," << y;
+        s.Backend().MouseMove(x + 50, y + 50);
+        s.Backend().MouseUp(x + 50, y + 50);
+    }
+    s.Backend().MouseDown(156, 380); // the top-left corner is inside
+    EXPECT_TRUE(v->m_bDragging);
+    s.Backend().MouseUp(156, 380);
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], r0));
+    v->m_bDragEnabled = false;
+    s.Backend().MouseDown(256, 480);
+    EXPECT_FALSE(v->m_bDragging);
+}
+
+TEST_F(InteractionTest, DuringADragOnlyTheOtherObjectAutoRotates)
+{
+    s.Backend().Key(VK_RETURN);
+    const CMatrix3 r1 = v->m_matObjectRot[1];
+    const CMatrix3 r0 = v->m_matObjectRot[0];
+    s.Backend().MouseDown(256, 480);
+    s.Backend().Tick(2);
+    s.Backend().MouseMove(266, 480);
+    s.Backend().MouseUp(266, 480);
+    ExpectMatrixNear(v->m_matObjectRot[0], Rot(ROTATE_Y, 10) * r0, 1e-9);
+    ExpectMatrixNear(v->m_matObjectRot[1], AutoStep() * AutoStep() * r1, 1e-9);
+}
+
+TEST_F(InteractionTest, KeysToggleAndActOnRelease)
+{
+    EXPECT_TRUE(v->m_bShowImageObject);
+    s.Backend().KeyDown('I');
+    EXPECT_TRUE(v->m_bShowImageObject); // nothing until the key is released
+    s.Backend().KeyUp('I');
+    EXPECT_FALSE(v->m_bShowImageObject);
+    s.Backend().Key('C');
+    EXPECT_FALSE(v->m_bShowPoints);
+    for (int mode : {MODE_TITLE_1, MODE_SET_1, MODE_TITLE_2})
+    {
+        v->m_nMode = mode;
+        s.Backend().Key('I');
+        s.Backend().Key('C');
+    }
+    EXPECT_TRUE(v->m_bShowImageObject);
+    EXPECT_TRUE(v->m_bShowPoints);
+    s.Backend().MouseWheel(120, 10, 10); // no action
+    s.Backend().Key('Q');                // no action
+    EXPECT_TRUE(v->m_bShowImageObject);
+}
+
+TEST_F(InteractionTest, EscapeClosesInEveryMode)
+{
+    for (int mode : {MODE_TITLE_1, MODE_SET_1, MODE_TITLE_2, MODE_SET_2})
+    {
+        HeadlessSession session(Client(320, 240));
+        session.View()->m_nMode = mode;
+        session.Backend().Key(VK_ESCAPE);
+        EXPECT_TRUE(session.Backend().QuitPosted()) << "mode " << mode;
+        EXPECT_EQ(session.Backend().ExitCode(), 0);
+    }
+}
+
+TEST_F(InteractionTest, FullScreenCommandAsksTheFrame)
+{
+    s.Frame()->SetFullScreen(false);
+    ASSERT_FALSE(s.Frame()->IsFullScreen());
+    s.Backend().Command(32773);
+    EXPECT_TRUE(s.Frame()->IsFullScreen());
+}
+
+TEST(PlaceObjectRects, SideFlagsSwapTheRectangles)
+{
+    HeadlessSession s(Client(1023, 767));
+    CHalvrenView* v = s.View();
+    v->PlaceObjectRects(1);
+    EXPECT_EQ(v->m_rcObject[0], (RECT{155, 379, 355, 579}));
+    EXPECT_EQ(v->m_rcObject[1], (RECT{667, 379, 867, 579}));
+    v->PlaceObjectRects(0);
+    EXPECT_EQ(v->m_rcObject[0], (RECT{667, 379, 867, 579}));
+    EXPECT_EQ(v->m_rcObject[1], (RECT{155, 379, 355, 579}));
+    v->PlaceObjectRects(2); // any non-zero flag is standard
+    EXPECT_EQ(v->m_rcObject[0], (RECT{155, 379, 355, 579}));
+}
+} // namespace
