@@ -194,7 +194,7 @@ TEST_F(InteractionTest, KeysToggleAndActOnRelease)
     EXPECT_TRUE(v->m_bShowImageObject);
 }
 
-TEST_F(InteractionTest, EscapeClosesInEveryMode)
+TEST(Interaction, EscapeClosesInEveryMode)
 {
     for (int mode : {MODE_TITLE_1, MODE_SET_1, MODE_TITLE_2, MODE_SET_2})
     {

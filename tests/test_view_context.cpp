@@ -175,6 +175,9 @@ TEST(ViewContext, DefaultsAfterInitialUpdate)
     HeadlessSession session(Screen(1280, 1024, 800, 600));
     CHalvrenView* v = session.View();
     ASSERT_NE(v, nullptr);
+    // What the initial update itself leaves, before its posted start message is handled.
+    v->OnInitialUpdate();
+    EXPECT_TRUE(v->m_arrTrials.empty());
     EXPECT_DOUBLE_EQ(v->m_dScreenWidthCm, 28.7);
     EXPECT_DOUBLE_EQ(v->m_dScreenHeightCm, 21.6);
     EXPECT_DOUBLE_EQ(v->m_dCmPerPixelX, 28.7 / 1280);
@@ -202,6 +205,11 @@ TEST(ViewContext, DefaultsAfterInitialUpdate)
     EXPECT_TRUE(v->m_bShowPoints);
     EXPECT_EQ(v->m_nClientWidth, 800);
     EXPECT_EQ(v->m_nClientHeight, 600);
+    // Then the start message installs the built-in trials and enables dragging.
+    session.Backend().Pump();
+    EXPECT_EQ(v->m_arrTrials.size(), 18u);
+    EXPECT_TRUE(v->m_bDragEnabled);
+    EXPECT_NE(v->m_pnSideFlags, nullptr);
 }
 
 TEST(ViewContext, NewDocumentRestoresEveryDefault)
@@ -229,7 +237,9 @@ TEST(ViewContext, NewDocumentRestoresEveryDefault)
     EXPECT_DOUBLE_EQ(v->m_vProbeTip.y, 1.0);
     ASSERT_NE(v->m_pOriginalMesh, nullptr);
     EXPECT_EQ(v->m_pOriginalMesh->m_pNext, nullptr);
-    EXPECT_TRUE(v->m_arrTrials.empty());
+    // The list was emptied and filled again with the built-in set.
+    EXPECT_EQ(v->m_arrTrials.size(), 18u);
+    EXPECT_EQ(v->m_strSubject, "anonymous");
 }
 
 struct SizeCase
