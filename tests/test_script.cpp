@@ -148,7 +148,7 @@ TEST(Script, PlaysSnapshotsAndClosesTheProgram)
     ASSERT_TRUE(ReadPng(dir + "/b.png", &b, nullptr, &error)) << error;
     EXPECT_EQ(a.nWidth, 640);
     EXPECT_EQ(a.nHeight, 480);
-    EXPECT_TRUE(LitBox(a, 20).Empty());    // the real-object mode draws nothing yet
+    EXPECT_FALSE(LitBox(a, 20).Empty());   // the first real example
     EXPECT_FALSE(LitBox(b, 100).Empty());  // the card's title
     EXPECT_FALSE(ReadPng(dir + "/never.png", &b, nullptr, &error)); // after close: not played
     const auto find = [&text](const std::string& key) {

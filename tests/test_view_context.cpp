@@ -151,7 +151,8 @@ TEST(ViewContext, PaintClearsToBlackAndSwaps)
     HeadlessSession session(Screen(800, 600, 320, 240));
     CHalvrenView* pView = session.View();
     ASSERT_NE(pView, nullptr);
-    // Paint garbage into the back buffer first: the next paint must clear it.
+    // A mode that draws nothing, and garbage in the back buffer: the paint must clear it.
+    pView->m_nMode = 99;
     glClearColor(1, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const auto before = session.Backend().SwapCount();

@@ -152,8 +152,8 @@ void CHalvrenView::OnInitialUpdate()
     // The start state: the first real-object example.
     m_nMode = MODE_SET_2;
     m_nExample = 0;
-    m_matObjectRot[0] = m_matStart;
-    m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
+    ComputeDatasetCentroids();
+    SetUpRealExample();
 
     m_bAutoRotate = false;
     m_bShowImageObject = true;

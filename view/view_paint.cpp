@@ -26,8 +26,10 @@ void CHalvrenView::OnPaint()
         case MODE_TITLE_2:
             DrawTitleCard2();
             break;
-        case MODE_SET_1:
         case MODE_SET_2:
+            DrawRealObjectScene();
+            break;
+        case MODE_SET_1:
         default:
             break;
         }

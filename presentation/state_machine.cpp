@@ -1,0 +1,14 @@
+// The presentation's steps from one example to the next.
+#include "scenes/data/real_datasets.h"
+#include "view/halvren_view.h"
+
+void CHalvrenView::SetUpRealExample()
+{
+    // Example numbers past the sixth are never set up: the presentation ends there.
+    if (m_nExample < 0 || m_nExample >= REAL_EXAMPLE_COUNT)
+        return;
+    m_matStart = REAL_EXAMPLE_ROTATIONS[REAL_EXAMPLE_ROTATION_INDEX[m_nExample]];
+    // Each example starts from its start orientation, and the recovered cloud as recovered.
+    m_matObjectRot[0] = m_matStart;
+    m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
+}
