@@ -1,0 +1,157 @@
+// The chain of screens driven by right clicks, on the headless backend: the start on the first
+// real example, the six real examples and the end, the run from the "DEMO 1" card through the
+// trial list, and the start orientations each example brings.
+#include "frame_probe.h"
+#include "geometry/display_object.h"
+#include "headless_session.h"
+#include "presentation/start_options.h"
+#include "scenes/data/built_in_trials.h"
+#include "scenes/data/real_datasets.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+bool SameMatrix(const CMatrix3& a, const CMatrix3& b)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (a.m[r][c] != b.m[r][c])
+                return false;
+    return true;
+}
+
+CMatrix3 Identity()
+{
+    CMatrix3 m;
+    m.SetAxisRotation(ROTATE_NONE, 0);
+    return m;
+}
+
+void RightClick(HeadlessSession& s) { s.Backend().MouseDown(5, 5, true), s.Backend().MouseUp(5, 5, true); }
+
+struct Demo1
+{
+    Demo1() { CurrentStartOptions().bDemo1 = true; }
+    ~Demo1() { CurrentStartOptions() = StartOptions(); }
+};
+
+TEST(StateMachine, StartsOnTheFirstRealExample)
+{
+    HeadlessSession s;
+    CHalvrenView* v = s.View();
+    EXPECT_EQ(v->m_nMode, MODE_SET_2);
+    EXPECT_EQ(v->m_nExample, 0);
+    EXPECT_TRUE(SameMatrix(v->m_matStart, REAL_EXAMPLE_ROTATIONS[0]));
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], REAL_EXAMPLE_ROTATIONS[0]));
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Identity()));
+    EXPECT_FALSE(v->m_bAutoRotate);
+}
+
+TEST(StateMachine, SixRealExamplesThenTheWindowCloses)
+{
+    HeadlessSession s;
+    CHalvrenView* v = s.View();
+    for (int example = 1; example < 6; ++example)
+    {
+        // Whatever happened to the objects before, each example starts from its own orientation.
+        s.Backend().Key(VK_RETURN);
+        s.Backend().Tick(3);
+        s.Backend().MouseDown(v->m_rcObject[0].left + 5, v->m_rcObject[0].top + 5);
+        s.Backend().MouseMove(v->m_rcObject[0].left + 40, v->m_rcObject[0].top + 25);
+        s.Backend().MouseUp(v->m_rcObject[0].left + 40, v->m_rcObject[0].top + 25);
+        RightClick(s);
+        EXPECT_FALSE(v->m_bAutoRotate);
+        EXPECT_EQ(v->m_nMode, MODE_SET_2);
+        ASSERT_EQ(v->m_nExample, example);
+        const CMatrix3& start = REAL_EXAMPLE_ROTATIONS[REAL_EXAMPLE_ROTATION_INDEX[example]];
+        EXPECT_TRUE(SameMatrix(v->m_matStart, start));
+        EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], start));
+        EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Identity()));
+    }
+    ASSERT_FALSE(s.Backend().QuitPosted());
+    const auto swaps = s.Backend().SwapCount();
+    s.Backend().MouseDown(5, 5, true);
+    // The close request was posted and handled before another frame: nothing more is drawn.
+    EXPECT_TRUE(s.Backend().QuitPosted());
+    EXPECT_EQ(s.Backend().ExitCode(), 0);
+    EXPECT_EQ(s.Backend().SwapCount(), swaps);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+TEST(StateMachine, FromTheFirstCardThroughTheTrialList)
+{
+    Demo1 demo1;
+    HeadlessSession s;
+    CHalvrenView* v = s.View();
+    ASSERT_EQ(v->m_nMode, MODE_TITLE_1);
+    const std::size_t count = v->m_arrTrials.size();
+    ASSERT_EQ(count, 18u);
+    for (std::size_t t = 0; t < count; ++t)
+    {
+        s.Backend().Key(VK_RETURN);
+        RightClick(s);
+        EXPECT_FALSE(v->m_bAutoRotate);
+        ASSERT_EQ(v->m_nMode, MODE_SET_1);
+        ASSERT_EQ(v->m_nTrial, static_cast<int>(t));
+        const TrialRecord& r = BUILT_IN_TRIALS[t];
+        EXPECT_TRUE(SameMatrix(v->m_matStart, OrientationFromAngles(r.dRotX, r.dRotY, r.dRotZ)));
+        EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], v->m_matStart));
+        EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Identity()));
+        ASSERT_NE(v->m_pOriginalMesh->m_pNext, nullptr); // both objects were fitted and built
+        ASSERT_NE(v->m_pRecoveredMesh->m_pNext, nullptr);
+    }
+    RightClick(s);
+    EXPECT_EQ(v->m_nMode, MODE_TITLE_2);
+    EXPECT_EQ(v->m_nTrial, 18);
+    s.Backend().Key(VK_RETURN);
+    RightClick(s);
+    EXPECT_FALSE(v->m_bAutoRotate);
+    EXPECT_EQ(v->m_nMode, MODE_SET_2);
+    EXPECT_EQ(v->m_nExample, 0);
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], REAL_EXAMPLE_ROTATIONS[0]));
+}
+
+TEST(StateMachine, TrialExamplesPlaceTheDragRectanglesBySide)
+{
+    Demo1 demo1;
+    HeadlessOptions o;
+    o.nScreenWidth = o.nClientWidth = 1023;
+    o.nScreenHeight = o.nClientHeight = 767;
+    HeadlessSession s(o);
+    CHalvrenView* v = s.View();
+    v->m_pnSideFlags[0] = 1;
+    v->m_pnSideFlags[1] = 0;
+    RightClick(s);
+    EXPECT_EQ(v->m_rcObject[0], (RECT{155, 379, 355, 579})); // centre 255
+    EXPECT_EQ(v->m_rcObject[1], (RECT{667, 379, 867, 579})); // centre 767
+    RightClick(s);
+    EXPECT_EQ(v->m_rcObject[0], (RECT{667, 379, 867, 579}));
+    EXPECT_EQ(v->m_rcObject[1], (RECT{155, 379, 355, 579}));
+}
+
+TEST(StateMachine, SRestoresTheRealExampleInEveryMode)
+{
+    HeadlessSession s;
+    CHalvrenView* v = s.View();
+    // Right after start S changes nothing on the screen.
+    v->Invalidate();
+    s.Backend().Pump();
+    const HeadlessFrame before = s.Backend().LastFrame();
+    s.Backend().Key('S');
+    v->Invalidate();
+    s.Backend().Pump();
+    EXPECT_EQ(s.Backend().LastFrame().rgba, before.rgba);
+    // After turning, S brings the start orientation back.
+    v->m_matObjectRot[0] = Identity();
+    v->m_matObjectRot[1] = REAL_EXAMPLE_ROTATIONS[3];
+    s.Backend().Key('S');
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], REAL_EXAMPLE_ROTATIONS[0]));
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Identity()));
+    // In a trial example it puts the real example's orientation in place of the trial's.
+    v->m_nMode = MODE_SET_1;
+    v->m_nExample = 2;
+    s.Backend().Key('S');
+    EXPECT_TRUE(SameMatrix(v->m_matStart, REAL_EXAMPLE_ROTATIONS[2]));
+}
+} // namespace
