@@ -2,7 +2,7 @@
 
 #include "view/halvren_view.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -21,7 +21,6 @@ PngText DescribeMainView()
 
 std::string ScreenName(const CHalvrenView& view)
 {
-    char name[64];
     switch (view.m_nMode)
     {
     case MODE_TITLE_1:
@@ -30,15 +29,16 @@ std::string ScreenName(const CHalvrenView& view)
         return "title-2.png";
     case MODE_SET_1:
     {
-        int digits = 2;
-        for (std::size_t n = view.m_arrTrials.size(); n >= 100; n /= 10)
-            ++digits;
-        std::snprintf(name, sizeof name, "trial-%0*d.png", digits, view.m_nTrial + 1);
-        return name;
+        // As many digits as the count needs, at least two.
+        const std::string count = std::to_string(view.m_arrTrials.size());
+        std::string number = std::to_string(view.m_nTrial + 1);
+        const std::size_t width = std::max<std::size_t>(2, count.size());
+        if (number.size() < width)
+            number.insert(0, width - number.size(), '0');
+        return "trial-" + number + ".png";
     }
     default:
-        std::snprintf(name, sizeof name, "real-%d.png", view.m_nExample + 1);
-        return name;
+        return "real-" + std::to_string(view.m_nExample + 1) + ".png";
     }
 }
 } // namespace

@@ -517,6 +517,13 @@ void CFrameWnd::OnClose()
 // ---------------------------------------------------------------------------------------------
 // CView
 
+CView::~CView()
+{
+    // A view leaves its document when it goes, so the document never reaches a freed view.
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow(cs); }
 
 void CView::OnInitialUpdate() { Invalidate(TRUE); }

@@ -239,6 +239,7 @@ private:
 class CView : public CWnd
 {
 public:
+    ~CView() override;
     CDocument* GetDocument() const { return m_pDocument; }
     virtual void OnInitialUpdate();
     virtual void OnDraw(CDC* pDC) = 0;

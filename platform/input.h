@@ -16,7 +16,7 @@ struct KeyModifiers
 
 // WM_MOUSEMOVE, WM_LBUTTONDOWN, ... at client pixels (x, y) of pWnd, or of the capture window.
 void DeliverMouse(CWnd* pWnd, UINT message, UINT nFlags, int x, int y);
-// WM_MOUSEWHEEL with the wheel delta (120 per notch).
+// WM_MOUSEWHEEL with the wheel delta (120 per notch), at (x, y) in client pixels of pWnd.
 void DeliverMouseWheel(CWnd* pWnd, UINT nFlags, int nDelta, int x, int y);
 // WM_KEYDOWN or WM_KEYUP with a virtual-key code. A key-down that matches an accelerator of
 // pWnd's frame becomes that command instead.

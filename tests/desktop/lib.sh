@@ -10,10 +10,12 @@
 #   wid=$(wait_for_window '^Untitled - Halvren$' 20)
 #   shot=$(wait_for_pixel 640 512 255 0 0 8 20) || fail "never turned red"
 #   read -r r g b < <(pixel "$shot" 10 10)  # "r g b", integers 0..255
+#   close_window "$wid"                    # the close box, through the window manager
 #   code=$(wait_for_exit "$pid" 20)
 #
-# Screens are ${HALVREN_SCREEN:-1280x1024x24}. Set HALVREN_KEEP_DESKTOP=1 to keep $DESKTOP_TMP
-# (screenshots, logs) after the test.
+# Screens are ${HALVREN_SCREEN:-1280x1024x24}. desktop_start owns the EXIT trap: a test with
+# cleanup of its own calls desktop_stop from its trap. Set HALVREN_KEEP_DESKTOP=1 to keep
+# $DESKTOP_TMP (screenshots, logs) after the test.
 
 DESKTOP_TMP=""
 DESKTOP_XVFB_PID=""
@@ -25,7 +27,7 @@ fail()
     exit 1
 }
 
-# Seconds since the epoch with microseconds, for deadlines.
+# Microseconds since the epoch, for deadlines.
 _desktop_now()
 {
     echo "${EPOCHREALTIME/[.,]/}"
@@ -111,7 +113,8 @@ desktop_stop()
 
 # desktop_launch NAME CMD...: starts CMD in the background (stdin from /dev/null, output in
 # $DESKTOP_TMP/NAME.out and NAME.err) and echoes its pid. Its exit code is kept for
-# wait_for_exit, which works with this pid also from a subshell.
+# wait_for_exit, which works with this pid also from a subshell. Environment variables for CMD
+# go before the call: pid=$(LANG=C desktop_launch app "$bin").
 desktop_launch()
 {
     local name=$1
@@ -126,7 +129,10 @@ desktop_launch()
         wait "$child"
         echo $? >"$dir/exit.$child"
     ) >/dev/null 2>&1 &
-    _desktop_until 10 test -s "$dir/$name.pid" || fail "could not start $1"
+    if ! _desktop_until 10 test -s "$dir/$name.pid"; then
+        echo "could not start $1" >&2
+        return 1
+    fi
     cat "$dir/$name.pid"
 }
 
@@ -222,8 +228,8 @@ _desktop_shot_differs()
     [[ $? -eq 1 ]]
 }
 
-# wait_for_exit PID TIMEOUT: echoes the exit code of a process started by desktop_launch (or a
-# background job of this very shell); fails on time-out.
+# wait_for_exit PID TIMEOUT: echoes the exit code of a process started by desktop_launch (or of
+# a background job of this very shell, when not called inside $(...)); fails on time-out.
 wait_for_exit()
 {
     local pid=$1 timeout=${2:-20}
@@ -237,8 +243,15 @@ wait_for_exit()
         cat "$DESKTOP_TMP/exit.$pid"
         return 0
     fi
+    local code
     wait "$pid" 2>/dev/null
-    echo $?
+    code=$?
+    # From inside $(...) a job of the calling shell cannot be waited for.
+    if ((code < 0 || code > 255 || code == 127)); then
+        echo "wait_for_exit: no exit code for $pid (not started by desktop_launch?)" >&2
+        return 1
+    fi
+    echo "$code"
 }
 
 _desktop_exited()

@@ -1,0 +1,85 @@
+// Shared by the source files of the desktop backend only: conversions, the modal-window stack,
+// the dialogs, the settings file and the GLX pixel formats. Includes wx; never include it from
+// the core.
+#pragma once
+
+#include "platform/backend.h"
+#include "platform/framework.h"
+
+#include <wx/string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxWindow;
+class wxGLAttributes;
+class wxTopLevelWindow;
+
+namespace wxbackend
+{
+inline wxString FromUtf8(const std::string& text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+inline std::string ToUtf8(const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
+// The modal windows now running, innermost last. While one runs, the windows under it are
+// disabled: their close requests are refused and new modal windows stack on the innermost one.
+std::vector<wxTopLevelWindow*>& ModalWindows();
+
+// RAII entry on the modal stack.
+class ModalScope
+{
+public:
+    explicit ModalScope(wxTopLevelWindow* pWindow);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    wxTopLevelWindow* m_pWindow;
+};
+
+// --- dialogs (wx_dialogs.cpp) --------------------------------------------------------------
+int RunMessageBox(wxWindow* pParent, const std::string& text, const std::string& caption,
+                  UINT nType);
+// Builds a wxDialog from pDialog's template, runs it modally and returns the dialog's result.
+int RunTemplateDialog(wxWindow* pParent, CDialog* pDialog);
+// Ends the running dialog of pDialog (no effect when it is not running).
+void EndTemplateDialog(CDialog* pDialog, int nResult);
+int RunFileChooser(wxWindow* pParent, const FileDialogRequest& request, std::string* pPath);
+// "A (*.a)|*.a|All Files (*.*)|*.*||" -> "A (*.a)|*.a|All Files (*.*)|*": the trailing "||"
+// dropped, and "*.*" (every file, as the filter means it) widened to "*", which GTK needs to
+// list names without a dot.
+std::string WildcardFromFilter(const std::string& filter);
+// Appends "." + defExt to a path whose file name has no extension.
+std::string WithDefaultExtension(const std::string& path, const std::string& defExt);
+
+// --- settings (wx_settings.cpp) --------------------------------------------------------------
+// The settings file of an application: $XDG_CONFIG_HOME/<app>/<app>.conf, with
+// XDG_CONFIG_HOME defaulting to ~/.config.
+std::string SettingsPath(const std::string& appName);
+std::unique_ptr<CSettingsStore> OpenFileSettings(const std::string& company,
+                                                 const std::string& appName);
+// Writes and closes every open store; called before the toolkit shuts down. A store used after
+// this keeps its defaults and refuses writes.
+void CloseAllSettings();
+
+// --- pixel formats (wx_pixel_formats.cpp) --------------------------------------------------
+struct GlxFormat
+{
+    PIXELFORMATDESCRIPTOR pfd;
+    int nConfigId; // GLX_FBCONFIG_ID
+};
+// The window-capable RGBA framebuffer configs of the display's default screen, in the order
+// the display lists them.
+std::vector<GlxFormat> ListGlxFormats();
+// Canvas attributes that select exactly 'format'.
+void BuildCanvasAttributes(const GlxFormat& format, wxGLAttributes& attrs);
+} // namespace wxbackend
