@@ -312,3 +312,39 @@ close_window()
     focus_window "$1" || return 1
     xdotool key alt+F4
 }
+
+# count_colour FILE X Y W H R G B [TOLERANCE]: prints how many pixels of the region are within
+# TOLERANCE (default 40) of (R, G, B) in every channel.
+count_colour()
+{
+    local file=$1 x=$2 y=$3 w=$4 h=$5 r=$6 g=$7 b=$8 tol=${9:-40}
+    convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 -colorspace sRGB txt:- 2>/dev/null |
+        awk -v r="$r" -v g="$g" -v b="$b" -v t="$tol" '
+            NR > 1 {
+                s = $0; sub(/^[^(]*\(/, "", s); sub(/\).*/, "", s); split(s, c, ",")
+                if (c[1] - r <= t && r - c[1] <= t && c[2] - g <= t && g - c[2] <= t &&
+                    c[3] - b <= t && b - c[3] <= t) n++
+            }
+            END { print n + 0 }'
+}
+
+# count_lit FILE X Y W H [THRESHOLD]: prints how many pixels of the region have a channel above
+# THRESHOLD (default 40).
+count_lit()
+{
+    local file=$1 x=$2 y=$3 w=$4 h=$5 t=${6:-40}
+    convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 -colorspace sRGB txt:- 2>/dev/null |
+        awk -v t="$t" '
+            NR > 1 {
+                s = $0; sub(/^[^(]*\(/, "", s); sub(/\).*/, "", s); split(s, c, ",")
+                if (c[1] > t || c[2] > t || c[3] > t) n++
+            }
+            END { print n + 0 }'
+}
+
+# halvren_binary ARG: the program to test, from the test's first argument.
+halvren_binary()
+{
+    [[ -x $1 ]] || fail "no program at '$1'"
+    echo "$1"
+}
