@@ -3,8 +3,8 @@
 // the frame back), the scene's drawing alone (finished on the GPU, no read-back), and the set-up
 // of an example (fitting and rebuilding both display objects).
 #include "geometry/matrix3.h"
-#include "presentation/trial_record.h"
 #include "headless_session.h"
+#include "presentation/trial_record.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

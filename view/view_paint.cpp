@@ -30,6 +30,8 @@ void CHalvrenView::OnPaint()
             DrawRealObjectScene();
             break;
         case MODE_SET_1:
+            DrawRecoveryExampleScene();
+            break;
         default:
             break;
         }
