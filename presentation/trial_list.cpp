@@ -94,21 +94,6 @@ LRESULT CHalvrenView::OnStartPresentation(WPARAM /*wParam*/, LPARAM /*lParam*/)
     return 1;
 }
 
-bool CHalvrenView::OnCmdMsg(UINT nID)
-{
-    switch (nID)
-    {
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        return true;
-    case ID_FULL_SCREEN:
-        OnFullScreen();
-        return true;
-    default:
-        return CView::OnCmdMsg(nID);
-    }
-}
-
 void CHalvrenView::OnFileOpen()
 {
     CFileDialog dlg(TRUE, "tvl", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,

@@ -1,5 +1,6 @@
 // Construction, defaults, message map and destruction of the view.
 #include "app/halvren_doc.h"
+#include "app/resource.h"
 #include "geometry/display_object.h"
 #include "presentation/trial_record.h"
 #include "view/halvren_view.h"
@@ -98,6 +99,21 @@ bool CHalvrenView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         return true;
     default:
         return CView::OnWndMsg(message, wParam, lParam, pResult);
+    }
+}
+
+bool CHalvrenView::OnCmdMsg(UINT nID)
+{
+    switch (nID)
+    {
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        return true;
+    case ID_FULL_SCREEN:
+        OnFullScreen();
+        return true;
+    default:
+        return CView::OnCmdMsg(nID);
     }
 }
 
