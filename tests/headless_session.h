@@ -17,8 +17,14 @@ public:
     explicit HeadlessSession(const HeadlessOptions& options = HeadlessOptions(),
                              std::vector<std::string> args = {},
                              const std::function<void(CHeadlessBackend&)>& prepare = nullptr)
+        : HeadlessSession(std::make_unique<CHeadlessBackend>(options), std::move(args), prepare)
     {
-        auto backend = std::make_unique<CHeadlessBackend>(options);
+    }
+    // On a backend of the test's own making (one that watches some of the calls).
+    explicit HeadlessSession(std::unique_ptr<CHeadlessBackend> backend,
+                             std::vector<std::string> args = {},
+                             const std::function<void(CHeadlessBackend&)>& prepare = nullptr)
+    {
         m_pBackend = backend.get();
         SetBackend(std::move(backend));
         if (prepare)

@@ -329,6 +329,36 @@ TEST(ViewContext, PixelFormatFailuresLeaveAWindowWithoutContext)
     }
 }
 
+// Looks at the display lists at the moment the view lets go of its context.
+class ReleaseWatcher : public CHeadlessBackend
+{
+public:
+    GLuint nBase = 0;
+    int nListsLeft = -1;
+    bool MakeCurrent(CWnd* pWnd, HGLRC hglrc) override
+    {
+        if (!hglrc && nBase != 0 && GetCurrentContext())
+        {
+            nListsLeft = 0;
+            for (GLuint k = 0; k < 256; ++k)
+                nListsLeft += glIsList(nBase + k) ? 1 : 0;
+        }
+        return CHeadlessBackend::MakeCurrent(pWnd, hglrc);
+    }
+};
+
+TEST(ViewContext, DestroyedViewDeletesItsListsBeforeReleasingItsContext)
+{
+    auto backend = std::make_unique<ReleaseWatcher>();
+    ReleaseWatcher* pWatcher = backend.get();
+    HeadlessSession session(std::move(backend));
+    ASSERT_NE(session.View(), nullptr);
+    pWatcher->nBase = session.View()->m_nFontListBase;
+    ASSERT_TRUE(glIsList(pWatcher->nBase + 'A'));
+    session.Backend().CloseMainWindow();
+    EXPECT_EQ(pWatcher->nListsLeft, 0);
+}
+
 TEST(ViewContext, DestroyedViewReleasesItsContext)
 {
     HeadlessSession session;

@@ -1,0 +1,239 @@
+// The program's command line, run as a user runs it: help, usage errors, --check, --script and
+// --render, with their output, files and exit codes.
+#include "frame_probe.h"
+#include "platform/headless/png_writer.h"
+#include "presentation/trial_file.h"
+#include "scenes/data/built_in_trials.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <algorithm>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+struct RunResult
+{
+    int nExit = -1;
+    std::string strOut;
+    std::string strErr;
+};
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char dir[] = "/tmp/halvren-cli-XXXXXX";
+        m_path = mkdtemp(dir) ? dir : "";
+    }
+    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    const std::string& Path() const { return m_path; }
+    std::string Write(const std::string& name, const std::string& contents) const
+    {
+        const std::string path = m_path + "/" + name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> names;
+        if (DIR* d = opendir(m_path.c_str()))
+        {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] != '.')
+                    names.insert(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
+
+// Runs the program with 'args' (no shell), capturing its output.
+RunResult RunHalvren(const std::vector<std::string>& args, const TempDir& scratch)
+{
+    const std::string out = scratch.Path() + "/.out";
+    const std::string err = scratch.Path() + "/.err";
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        std::freopen(out.c_str(), "w", stdout);
+        std::freopen(err.c_str(), "w", stderr);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(HALVREN_BINARY));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        unsetenv("DISPLAY");
+        execv(HALVREN_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.strOut = Slurp(out);
+    r.strErr = Slurp(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+std::string Trials(int n)
+{
+    std::vector<TrialRecord> records(BUILT_IN_TRIALS, BUILT_IN_TRIALS + n);
+    return FormatTrialFile(records);
+}
+
+TEST(CommandLine, HelpVersionAndUsageErrors)
+{
+    TempDir t;
+    const RunResult help = RunHalvren({"--help"}, t);
+    EXPECT_EQ(help.nExit, 0);
+    EXPECT_NE(help.strOut.find("Usage: halvren"), std::string::npos);
+    EXPECT_EQ(RunHalvren({"--version"}, t).strOut.rfind("Halvren ", 0), 0u);
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--backend", "gdi"}, "unknown backend 'gdi'; the backends are wx, headless."},
+        {{"--size", "100"}, "--size needs WIDTHxHEIGHT"},
+        {{"--seed", "-3"}, "--seed needs a whole number"},
+        {{"a.hvn", "b.hvn"}, "only one document may be given"},
+        {{"--script"}, "--script needs a file."},
+    };
+    for (const Case& c : cases)
+    {
+        const RunResult r = RunHalvren(c.args, t);
+        EXPECT_EQ(r.nExit, 2) << c.message;
+        EXPECT_NE(r.strErr.find(c.message), std::string::npos) << r.strErr;
+        EXPECT_EQ(std::count(r.strErr.begin(), r.strErr.end(), '\n'), 1) << r.strErr; // one sentence
+    }
+}
+
+TEST(CommandLine, CheckReportsTrialsOrWhatIsWrong)
+{
+    TempDir t;
+    const RunResult good = RunHalvren({"--check", t.Write("good.tvl", Trials(3))}, t);
+    EXPECT_EQ(good.nExit, 0);
+    EXPECT_EQ(good.strOut, "3 trials\n");
+    struct Case
+    {
+        const char* name;
+        std::string contents;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"tag.tvl", "4.0" + Trials(1).substr(1), "record 1, number 1 ('4.0')"},
+        {"cut.tvl", Trials(2) + "5 1 2", "record 3, number 4"},
+        {"word.tvl", Trials(1) + Trials(1).substr(0, 20) + " inf", "record 2"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = t.Write(c.name, c.contents);
+        const RunResult r = RunHalvren({"--check", path}, t);
+        EXPECT_EQ(r.nExit, 3) << c.name;
+        EXPECT_NE(r.strErr.find(path), std::string::npos) << r.strErr;
+        EXPECT_NE(r.strErr.find(c.where), std::string::npos) << r.strErr;
+        EXPECT_TRUE(r.strOut.empty());
+    }
+    const RunResult missing = RunHalvren({"--check", t.Path() + "/none.tvl"}, t);
+    EXPECT_EQ(missing.nExit, 3);
+    EXPECT_NE(missing.strErr.find("none.tvl"), std::string::npos);
+}
+
+TEST(CommandLine, ScriptSnapshotsAndClosesHeadless)
+{
+    TempDir t;
+    const std::string script = t.Write("s.txt", "tick 2\nsnapshot " + t.Path() + "/one.png\n"
+                                                "key enter\ntick 3\nsnapshot " + t.Path() +
+                                                "/two.png\nclose\n");
+    const RunResult r = RunHalvren({"--script", script, "--size", "400x300"}, t);
+    EXPECT_EQ(r.nExit, 0) << r.strErr;
+    HeadlessFrame one, two;
+    std::string error;
+    ASSERT_TRUE(ReadPng(t.Path() + "/one.png", &one, nullptr, &error)) << error;
+    ASSERT_TRUE(ReadPng(t.Path() + "/two.png", &two, nullptr, &error)) << error;
+    EXPECT_EQ(one.nWidth, 400);
+    EXPECT_EQ(one.nHeight, 300);
+    EXPECT_FALSE(LitBox(one, 40).Empty());
+    EXPECT_NE(one.rgba, two.rgba); // the objects turned between the two
+
+    const std::string bad = t.Write("bad.txt", "tick\nsnapshot a.png\nwiggle 3\n");
+    const RunResult refused = RunHalvren({"--script", bad}, t);
+    EXPECT_EQ(refused.nExit, 3);
+    EXPECT_NE(refused.strErr.find(bad + ":3: unknown step 'wiggle'"), std::string::npos)
+        << refused.strErr;
+    EXPECT_EQ(t.Files().count("a.png"), 0u); // nothing ran
+}
+
+TEST(CommandLine, RenderWritesEveryScreenOnce)
+{
+    TempDir t;
+    const std::string out = t.Path() + "/all";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    const RunResult r = RunHalvren({"--render", out, "--size", "320x240"}, t);
+    ASSERT_EQ(r.nExit, 0) << r.strErr;
+    std::set<std::string> expected = {"title-1.png", "title-2.png"};
+    for (int i = 1; i <= 18; ++i)
+        expected.insert((i < 10 ? "trial-0" : "trial-") + std::to_string(i) + ".png");
+    for (int i = 1; i <= 6; ++i)
+        expected.insert("real-" + std::to_string(i) + ".png");
+    std::set<std::string> got;
+    if (DIR* d = opendir(out.c_str()))
+    {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                got.insert(e->d_name);
+        closedir(d);
+    }
+    EXPECT_EQ(got, expected);
+    // Each screen shows what it should: text on the cards, drawings in the examples.
+    HeadlessFrame frame;
+    PngText text;
+    std::string error;
+    ASSERT_TRUE(ReadPng(out + "/trial-18.png", &frame, &text, &error)) << error;
+    EXPECT_FALSE(LitBox(frame, 100).Empty());
+    bool bTrialNamed = false;
+    for (const auto& [k, v] : text)
+        bTrialNamed |= k == "Trial" && v == "18 of 18";
+    EXPECT_TRUE(bTrialNamed);
+}
+
+TEST(CommandLine, RenderFollowsTheTrialsAndTheSeed)
+{
+    TempDir t;
+    const std::string trials = t.Write("three.tvl", Trials(3));
+    std::vector<std::string> pictures[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string out = t.Path() + "/run" + std::to_string(run);
+        ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+        const RunResult r =
+            RunHalvren({"--render", out, "--trials", trials, "--seed", "7", "--size", "320x240"}, t);
+        ASSERT_EQ(r.nExit, 0) << r.strErr;
+        for (const char* name : {"trial-01.png", "trial-02.png", "trial-03.png"})
+            pictures[run].push_back(Slurp(out + "/" + name));
+        EXPECT_TRUE(Slurp(out + "/trial-04.png").empty());
+    }
+    EXPECT_EQ(pictures[0], pictures[1]); // the same seed, the same sides
+}
+} // namespace
