@@ -67,7 +67,10 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         }
         else if (arg == "--demo1")
             options.bDemo1 = true;
-        else if (arg == "--check" || arg == "--trials" || arg == "--seed" || arg == "--render")
+        else if (arg == "--parameters")
+            options.bParameters = true;
+        else if (arg == "--check" || arg == "--trials" || arg == "--seed" || arg == "--render" ||
+                 arg == "--setup")
         {
             if (i + 1 >= args.size())
             {
@@ -81,6 +84,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 options.strRender = value;
             else if (arg == "--trials")
                 options.strTrials = value;
+            else if (arg == "--setup")
+                options.strSetup = value;
             else
             {
                 unsigned int seed = 0;
@@ -129,6 +134,12 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         *pError = "--script and --render cannot be combined.";
         return false;
     }
+    if (options.bParameters && (!options.strScript.empty() || !options.strRender.empty()))
+    {
+        *pError = "--parameters opens the dialog on the desktop; a script opens it with "
+                  "'command 32772'.";
+        return false;
+    }
     if (!options.strScript.empty() || !options.strRender.empty())
     {
         if (options.strBackend == "wx")
@@ -144,9 +155,11 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
 
 std::string HalvrenUsage()
 {
-    return "Usage: halvren [DOC] [--demo1] [--trials FILE] [--seed N] [--backend NAME]\n"
-           "       halvren --render DIR [--size WxH] [--trials FILE] [--seed N]\n"
-           "       halvren --script FILE [--size WxH] [--trials FILE] [--seed N] [DOC]\n"
+    return "Usage: halvren [DOC] [--demo1] [--trials FILE] [--setup FILE] [--parameters]\n"
+           "               [--seed N] [--backend NAME]\n"
+           "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
+           "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
+           "               [DOC]\n"
            "       halvren --check FILE\n"
            "       halvren --help | --version\n"
            "\n"
@@ -156,6 +169,8 @@ std::string HalvrenUsage()
            "  --backend NAME  wx (the desktop, default) or headless (no display)\n"
            "  --demo1         start at the \"DEMO 1\" card, before the trial list's examples\n"
            "  --trials FILE   install this trial file at start, as File > Open does\n"
+           "  --setup FILE    take the screen size and view distance from a setup file (.cfg)\n"
+           "  --parameters    open the parameters dialog once the presentation has started\n"
            "  --seed N        seed the random placement of the objects with N\n"
            "  --check FILE    read a trial file and report how many trials it holds\n"
            "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"

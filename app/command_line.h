@@ -13,6 +13,8 @@ struct HalvrenOptions
     std::string strRender;      // --render: every screen to PNG files in this folder
     bool bDemo1 = false;        // --demo1: start at the "DEMO 1" card
     std::string strTrials;      // --trials: install this trial file at start
+    std::string strSetup;       // --setup: take the physical set-up from this setup file
+    bool bParameters = false;   // --parameters: open the parameters dialog at start
     bool bSeedGiven = false;    // --seed
     unsigned int nSeed = 0;
     int nWidth = 1024;          // --size, for the headless backend

@@ -4,6 +4,7 @@
 #include "app/halvren_app.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
+#include "presentation/setup_file.h"
 #include "presentation/start_options.h"
 #include "presentation/trial_file.h"
 #include "view/halvren_view.h"
@@ -63,6 +64,21 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    if (!options.strSetup.empty())
+    {
+        // Read whole and checked before anything starts: a refused file changes nothing.
+        SetupValues setup;
+        SetupFileError setupError;
+        if (!ReadSetupFile(options.strSetup, &setup, &setupError))
+        {
+            std::cerr << "halvren: " << options.strSetup << ": "
+                      << DescribeSetupFileError(setupError) << '\n';
+            return EXIT_FILE;
+        }
+        CurrentStartOptions().bSetupGiven = true;
+        CurrentStartOptions().setup = setup;
+    }
+    CurrentStartOptions().bOpenParameters = options.bParameters;
     CurrentStartOptions().strTrialsFile = options.strTrials;
     CurrentStartOptions().bSeedGiven = options.bSeedGiven;
     CurrentStartOptions().nSeed = options.nSeed;
@@ -147,7 +163,10 @@ int main(int argc, char** argv)
                                                       : std::vector<std::string>{options.strDocument});
     int nCode = 1;
     if (theApp.InitInstance())
+    {
+        ApplyStartOptions(theApp.m_pMainWnd);
         nCode = theApp.Run();
+    }
     else
         theApp.ExitInstance();
     if (CDocTemplate* pTemplate = theApp.GetDocTemplate())

@@ -1,8 +1,13 @@
-// How the presentation starts, from the command line: the seed of the side-flag generator and
-// a trial file to install in place of the built-in set.
+// How the presentation starts, from the command line: the seed of the side-flag generator, a
+// trial file to install in place of the built-in set, the physical set-up of a setup file and
+// whether the parameters dialog opens at start.
 #pragma once
 
+#include "presentation/setup_file.h"
+
 #include <string>
+
+class CWnd;
 
 struct StartOptions
 {
@@ -10,7 +15,15 @@ struct StartOptions
     unsigned int nSeed = 0;
     std::string strTrialsFile; // installed at start as File > Open would, subject dialog included
     bool bDemo1 = false;       // start at the "DEMO 1" card once the trials are installed
+    bool bSetupGiven = false;  // take 'setup' as if loaded in the parameters dialog and confirmed
+    SetupValues setup;
+    bool bOpenParameters = false; // open the parameters dialog once the presentation has started
 };
 
 // The options of this run; the command line sets them before the application starts.
 StartOptions& CurrentStartOptions();
+
+// Once the application has made its main frame and view: the set-up of the options goes to the
+// view, as the parameters dialog's OK hands it over (through the fields' text), and the
+// parameters dialog is asked for after the presentation's start, which is already posted.
+void ApplyStartOptions(CWnd* pMainWnd);

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct TrialRecord;
+struct SetupValues;
 class CDisplayObject;
 
 // Presentation modes.
@@ -119,6 +120,15 @@ public:
     bool InstallTrialFile(const std::string& path);
     // Seeds the side-flag generator from the time, or from the command line's seed.
     static void SeedSideFlags();
+
+    // --- the physical set-up -----------------------------------------------------------------
+    // ID_PARAMETERS: the parameters dialog on the current values; its OK hands them back.
+    void OnParameters();
+    // Takes the eight values as the dialog's OK hands them over: the screen size in cm, the
+    // steps and the probe radius; the probe tip moved along the probe's direction to the new
+    // length; the view distance and comparison size; the size of a screen pixel from the new
+    // screen size and the screen's resolution, read again. The panes follow at the next paint.
+    void ApplyParameters(const SetupValues& values);
 
     // --- state (in declaration order) -----------------------------------------------------------
     std::vector<const TrialRecord*> m_arrTrials;

@@ -112,6 +112,9 @@ bool CHalvrenView::OnCmdMsg(UINT nID)
     case ID_FULL_SCREEN:
         OnFullScreen();
         return true;
+    case ID_PARAMETERS:
+        OnParameters();
+        return true;
     default:
         return CView::OnCmdMsg(nID);
     }

@@ -1,0 +1,38 @@
+// The physical set-up of the display: the parameters dialog run from the view, and the values
+// its OK hands back.
+#include "presentation/parameters_dialog.h"
+#include "presentation/setup_file.h"
+#include "view/halvren_view.h"
+
+void CHalvrenView::OnParameters()
+{
+    const double dProbeLength = (m_vProbeTip - m_vProbeBase).Length();
+    CParDlg dlg(m_dScreenWidthCm, m_dScreenHeightCm, m_dEdgeAdjStepCm, m_dAngleAdjStepDeg,
+                m_dProbeRadiusCm, dProbeLength, m_fViewDistanceCm, m_fComparisonSize);
+    if (dlg.DoModal() != IDOK)
+        return;
+    ApplyParameters(dlg.Values());
+}
+
+void CHalvrenView::ApplyParameters(const SetupValues& values)
+{
+    m_dScreenWidthCm = values.dScreenWidthCm;
+    m_dScreenHeightCm = values.dScreenHeightCm;
+    m_dEdgeAdjStepCm = values.dEdgeAdjStepCm;
+    m_dAngleAdjStepDeg = values.dAngleAdjStepDeg;
+    m_dProbeRadiusCm = values.dProbeRadiusCm;
+
+    // The probe keeps its direction and takes the new length. A probe of length 0 has no
+    // direction left; it points along +y again, as it did at the start.
+    const CVector3 probe = m_vProbeTip - m_vProbeBase;
+    const double dLength = probe.Length();
+    const CVector3 direction = dLength > 0.0 ? probe.Normalized() : CVector3(0.0, 1.0, 0.0);
+    m_vProbeTip = m_vProbeBase + direction * values.dProbeLengthCm;
+
+    m_fViewDistanceCm = values.fViewDistanceCm;
+    m_fComparisonSize = values.fComparisonSize;
+
+    // A pixel's size comes from the whole screen, whose resolution may have changed meanwhile.
+    m_dCmPerPixelX = m_dScreenWidthCm / GetBackend()->GetSystemMetrics(SM_CXSCREEN);
+    m_dCmPerPixelY = m_dScreenHeightCm / GetBackend()->GetSystemMetrics(SM_CYSCREEN);
+}

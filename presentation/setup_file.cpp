@@ -1,0 +1,295 @@
+#include "presentation/setup_file.h"
+
+#include "platform/numbers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr unsigned char LF = 0x0A;
+constexpr unsigned char CR = 0x0D;
+
+// The most disk bytes the 60 data bytes can take, and one more to see whether a final 0x0D is
+// the first half of a pair.
+constexpr std::size_t SETUP_DISK_BYTES_READ = 2 * SETUP_DATA_BYTES + 1;
+
+const char* const VALUE_NAMES[SETUP_VALUE_COUNT] = {
+    "screen width", "screen height", "edge adjust step", "angle adjust step",
+    "probe radius", "probe length",  "view distance",    "comparison size",
+};
+
+void PutBits(std::string& out, std::uint64_t bits, int nBytes)
+{
+    for (int i = 0; i < nBytes; ++i)
+        out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t GetBits(const std::string& data, std::size_t offset, int nBytes)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < nBytes; ++i)
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[offset + i])) << (8 * i);
+    return bits;
+}
+
+void PutDouble(std::string& out, double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutBits(out, bits, 8);
+}
+
+void PutFloat(std::string& out, float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutBits(out, bits, 4);
+}
+
+double GetDouble(const std::string& data, std::size_t offset)
+{
+    const std::uint64_t bits = GetBits(data, offset, 8);
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+float GetFloat(const std::string& data, std::size_t offset)
+{
+    const auto bits = static_cast<std::uint32_t>(GetBits(data, offset, 4));
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool Fail(SetupFileError* pError, SetupFileError error)
+{
+    if (pError)
+        *pError = std::move(error);
+    return false;
+}
+
+bool FailSystem(SetupFileError* pError, SetupFileError::Kind kind, int nErrno)
+{
+    SetupFileError error;
+    error.kind = kind;
+    error.strDetail = std::strerror(nErrno);
+    return Fail(pError, std::move(error));
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+const char* SetupValueName(int nValue)
+{
+    return nValue >= 0 && nValue < SETUP_VALUE_COUNT ? VALUE_NAMES[nValue] : "value";
+}
+
+std::string DescribeSetupFileError(const SetupFileError& error)
+{
+    switch (error.kind)
+    {
+    case SetupFileError::None:
+        return "no problem";
+    case SetupFileError::CannotOpen:
+        return "cannot open the file: " + error.strDetail;
+    case SetupFileError::CannotWrite:
+        return "cannot write the file: " + error.strDetail;
+    case SetupFileError::Short:
+        return "it holds " + std::to_string(error.nDataBytes) +
+               " bytes of data, and a setup file " + "holds " + std::to_string(SETUP_DATA_BYTES);
+    case SetupFileError::Version:
+        return "it is a setup file of version " + std::to_string(error.nVersion) +
+               ", and this program reads version " + std::to_string(SETUP_FILE_VERSION);
+    case SetupFileError::BadValue:
+    {
+        const std::string what = std::string("its ") + SetupValueName(error.nValue) + " is " +
+                                 FormatNumber(error.dValue, 15);
+        if (!std::isfinite(error.dValue))
+            return what + ", which is not a number the display can use";
+        return what + " cm; the screen width and height and the view distance must be more " +
+               "than 0 cm";
+    }
+    }
+    return "unknown problem";
+}
+
+bool CheckSetupValues(const SetupValues& values, SetupFileError* pError)
+{
+    const double all[SETUP_VALUE_COUNT] = {
+        values.dScreenWidthCm,   values.dScreenHeightCm, values.dEdgeAdjStepCm,
+        values.dAngleAdjStepDeg, values.dProbeRadiusCm,  values.dProbeLengthCm,
+        values.fViewDistanceCm,  values.fComparisonSize,
+    };
+    // The frustum of every pane is built from these three; the others are only held.
+    const bool bMustBePositive[SETUP_VALUE_COUNT] = {true,  true,  false, false,
+                                                     false, false, true,  false};
+    for (int i = 0; i < SETUP_VALUE_COUNT; ++i)
+    {
+        if (std::isfinite(all[i]) && (!bMustBePositive[i] || all[i] > 0.0))
+            continue;
+        SetupFileError error;
+        error.kind = SetupFileError::BadValue;
+        error.nValue = i;
+        error.dValue = all[i];
+        return Fail(pError, std::move(error));
+    }
+    return true;
+}
+
+std::string ToTextModeBytes(const std::string& data)
+{
+    std::string disk;
+    disk.reserve(data.size() + data.size() / 8);
+    for (const char c : data)
+    {
+        if (static_cast<unsigned char>(c) == LF)
+            disk.push_back(static_cast<char>(CR));
+        disk.push_back(c);
+    }
+    return disk;
+}
+
+std::string FromTextModeBytes(const std::string& disk)
+{
+    std::string data;
+    data.reserve(disk.size());
+    for (std::size_t i = 0; i < disk.size(); ++i)
+    {
+        if (static_cast<unsigned char>(disk[i]) == CR && i + 1 < disk.size() &&
+            static_cast<unsigned char>(disk[i + 1]) == LF)
+            continue; // the pair stands for its 0x0A, which comes next
+        data.push_back(disk[i]);
+    }
+    return data;
+}
+
+std::string EncodeSetupData(const SetupValues& values)
+{
+    std::string data;
+    data.reserve(SETUP_DATA_BYTES);
+    PutBits(data, static_cast<std::uint32_t>(SETUP_FILE_VERSION), 4);
+    PutDouble(data, values.dScreenWidthCm);
+    PutDouble(data, values.dScreenHeightCm);
+    PutDouble(data, values.dEdgeAdjStepCm);
+    PutDouble(data, values.dAngleAdjStepDeg);
+    PutDouble(data, values.dProbeRadiusCm);
+    PutDouble(data, values.dProbeLengthCm);
+    PutFloat(data, values.fViewDistanceCm);
+    PutFloat(data, values.fComparisonSize);
+    return data;
+}
+
+std::string EncodeSetupFile(const SetupValues& values)
+{
+    return ToTextModeBytes(EncodeSetupData(values));
+}
+
+bool DecodeSetupFile(const std::string& disk, SetupValues* pValues, SetupFileError* pError)
+{
+    const std::string data = FromTextModeBytes(disk);
+    SetupFileError error;
+    if (data.size() >= 4)
+    {
+        const auto version =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(GetBits(data, 0, 4)));
+        if (version != SETUP_FILE_VERSION)
+        {
+            error.kind = SetupFileError::Version;
+            error.nVersion = version;
+            return Fail(pError, std::move(error));
+        }
+    }
+    if (data.size() < SETUP_DATA_BYTES)
+    {
+        error.kind = SetupFileError::Short;
+        error.nDataBytes = data.size();
+        return Fail(pError, std::move(error));
+    }
+    SetupValues values;
+    values.dScreenWidthCm = GetDouble(data, 4);
+    values.dScreenHeightCm = GetDouble(data, 12);
+    values.dEdgeAdjStepCm = GetDouble(data, 20);
+    values.dAngleAdjStepDeg = GetDouble(data, 28);
+    values.dProbeRadiusCm = GetDouble(data, 36);
+    values.dProbeLengthCm = GetDouble(data, 44);
+    values.fViewDistanceCm = GetFloat(data, 52);
+    values.fComparisonSize = GetFloat(data, 56);
+    if (!CheckSetupValues(values, pError))
+        return false;
+    *pValues = values;
+    return true;
+}
+
+bool WriteSetupFile(const std::string& path, const SetupValues& values, SetupFileError* pError)
+{
+    // A name of our own beside the target, never one that exists already.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temp = path + ".part" + (attempt == 0 ? std::string() : std::to_string(attempt));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return FailSystem(pError, SetupFileError::CannotWrite, errno);
+
+    bool bOk = WriteAll(fd, EncodeSetupFile(values)) && ::fsync(fd) == 0;
+    int nErrno = bOk ? 0 : errno;
+    if (::close(fd) != 0 && bOk)
+    {
+        bOk = false;
+        nErrno = errno;
+    }
+    if (bOk && std::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        bOk = false;
+        nErrno = errno;
+    }
+    if (bOk)
+        return true;
+    std::remove(temp.c_str());
+    return FailSystem(pError, SetupFileError::CannotWrite, nErrno);
+}
+
+bool ReadSetupFile(const std::string& path, SetupValues* pValues, SetupFileError* pError)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return FailSystem(pError, SetupFileError::CannotOpen, errno);
+    // Only the bytes that can hold the data are read: what follows them is never looked at, and
+    // a very large file (or a device) picked by mistake costs nothing.
+    std::string disk(SETUP_DISK_BYTES_READ, '\0');
+    disk.resize(std::fread(disk.data(), 1, disk.size(), file));
+    const bool bFailed = std::ferror(file) != 0;
+    const int nErrno = errno;
+    std::fclose(file);
+    if (bFailed)
+        return FailSystem(pError, SetupFileError::CannotOpen, nErrno);
+    return DecodeSetupFile(disk, pValues, pError);
+}
