@@ -181,12 +181,30 @@ private:
     void Build(const DialogTemplate& tmpl)
     {
         SetTitle(FromUtf8(tmpl.strCaption));
-        // Dialog units follow the dialog's font, as the template means them.
-        SetClientSize(ConvertDialogToPixels(wxSize(tmpl.cx, tmpl.cy)));
+        // Dialog units follow the dialog's font, as the template means them. The desktop's font
+        // is often wider than the one the template was laid out for, so the layout is widened
+        // until every label and check box fits its box on one line.
+        double widen = 1.0;
         for (const DialogControl& c : tmpl.controls)
         {
-            const wxPoint pos = ConvertDialogToPixels(wxPoint(c.x, c.y));
-            const wxSize size = ConvertDialogToPixels(wxSize(c.cx, c.cy));
+            if (c.kind != DialogControlKind::Static && c.kind != DialogControlKind::AutoCheckBox)
+                continue;
+            const int box = ConvertDialogToPixels(wxSize(c.cx, c.cy)).x;
+            int need = GetTextExtent(FromUtf8(c.strText)).x;
+            if (c.kind == DialogControlKind::AutoCheckBox)
+                need += ConvertDialogToPixels(wxSize(14, 0)).x; // the box itself
+            if (box > 0 && need > box)
+                widen = std::max(widen, static_cast<double>(need) / box);
+        }
+        const auto wide = [widen](int x) { return static_cast<int>(x * widen + 0.5); };
+        const wxSize client = ConvertDialogToPixels(wxSize(tmpl.cx, tmpl.cy));
+        SetClientSize(wxSize(wide(client.x), client.y));
+        for (const DialogControl& c : tmpl.controls)
+        {
+            wxPoint pos = ConvertDialogToPixels(wxPoint(c.x, c.y));
+            wxSize size = ConvertDialogToPixels(wxSize(c.cx, c.cy));
+            pos.x = wide(pos.x);
+            size.x = wide(size.x);
             const wxString text = FromUtf8(c.strText);
             wxWindow* pWindow = nullptr;
             switch (c.kind)
