@@ -185,6 +185,32 @@ TEST(CommandLine, ScriptSnapshotsAndClosesHeadless)
     EXPECT_EQ(t.Files().count("a.png"), 0u); // nothing ran
 }
 
+TEST(CommandLine, ScriptSavesFromTheParametersDialogThenConfirms)
+{
+    TempDir t;
+    const std::string cfg = t.Path() + "/talk.cfg";
+    const std::string shot = t.Path() + "/after.png";
+    const std::string script = t.Write("p.txt", "file " + cfg + "\n"
+                                                "dialog press 3 1006=80 then ok\n"
+                                                "command 32772\n"
+                                                "tick\n"
+                                                "snapshot " + shot + "\nclose\n");
+    const RunResult r = RunHalvren({"--script", script, "--size", "320x240"}, t);
+    ASSERT_EQ(r.nExit, 0) << r.strErr;
+    // Save wrote the field as typed; OK then handed it to the view.
+    const std::string bytes = Slurp(cfg);
+    EXPECT_GE(bytes.size(), 60u);
+    HeadlessFrame frame;
+    PngText text;
+    std::string error;
+    ASSERT_TRUE(ReadPng(shot, &frame, &text, &error)) << error;
+    std::string distance;
+    for (const auto& [k, v] : text)
+        if (k == "View distance cm")
+            distance = v;
+    EXPECT_EQ(distance, "80");
+}
+
 TEST(CommandLine, RenderWritesEveryScreenOnce)
 {
     TempDir t;

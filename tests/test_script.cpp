@@ -34,7 +34,7 @@ TEST(Script, StepsMeanWhatTheySay)
                              "file \"/tmp/a b.tvl\"\n"
                              "file cancel\n"
                              "dialog ok 1000=\"Subject \\\"A\\\"\" 1002:off\n"
-                             "dialog press 3 1006=80\n"
+                             "dialog press 3 1006=80 then ok\n"
                              "resize 800 600\n"
                              "snapshot out.png\n"
                              "close";
@@ -72,6 +72,9 @@ TEST(Script, StepsMeanWhatTheySay)
     EXPECT_EQ(steps[16].fields[1].nCheck, 0);
     EXPECT_EQ(steps[17].a, 3);
     EXPECT_EQ(steps[17].fields[0].strText, "80");
+    ASSERT_EQ(steps[17].presses.size(), 2u); // Save, then OK in the same dialog
+    EXPECT_EQ(steps[17].presses[1].nButton, IDOK);
+    EXPECT_TRUE(steps[17].presses[1].fields.empty());
     EXPECT_EQ(steps[18].kind, ScriptStep::Resize);
     EXPECT_EQ(steps[19].kind, ScriptStep::Snapshot);
     EXPECT_EQ(steps.back().kind, ScriptStep::Close);
@@ -97,6 +100,8 @@ TEST(Script, MalformedLinesAreRefusedWithTheirNumber)
         {"dialog maybe", "s:1: 'dialog' needs ok, cancel or press ID"},
         {"dialog ok 1000", "s:1: a dialog field is ID=TEXT"},
         {"dialog ok x=3", "s:1: a dialog field is ID=TEXT"},
+        {"dialog press 3 then", "s:1: 'dialog' needs ok, cancel or press ID"},
+        {"dialog ok then maybe", "s:1: 'dialog' needs ok, cancel or press ID, not 'maybe'"},
         {"file \"unterminated", "s:1: a quoted text is not closed"},
         {"resize 0 10", "s:1: 'resize' needs a size"},
         {"close now", "s:1: 'close' takes 0 arguments, not 1"},

@@ -297,29 +297,40 @@ bool ParseScript(const std::string& text, const std::string& name, std::vector<S
         else if (verb == "dialog")
         {
             step.kind = ScriptStep::DialogAnswer;
-            if (nArgs < 1)
-                return fail("'dialog' needs ok, cancel or press ID");
-            const std::string action = Lower(words[1]);
-            std::size_t first = 2;
-            if (action == "ok")
-                step.a = IDOK;
-            else if (action == "cancel")
-                step.a = IDCANCEL;
-            else if (action == "press")
+            std::size_t i = 1;
+            while (true)
             {
-                if (nArgs < 2 || !ParseInt(words[2], &step.a))
-                    return fail("'dialog press' needs a button id");
-                first = 3;
+                if (i >= words.size())
+                    return fail("'dialog' needs ok, cancel or press ID");
+                ScriptDialogPress press{};
+                const std::string action = Lower(words[i]);
+                if (action == "ok")
+                    press.nButton = IDOK;
+                else if (action == "cancel")
+                    press.nButton = IDCANCEL;
+                else if (action == "press")
+                {
+                    if (i + 1 >= words.size() || !ParseInt(words[i + 1], &press.nButton))
+                        return fail("'dialog press' needs a button id");
+                    ++i;
+                }
+                else
+                    return fail("'dialog' needs ok, cancel or press ID, not '" + words[i] + "'");
+                for (++i; i < words.size() && Lower(words[i]) != "then"; ++i)
+                {
+                    ScriptField field{};
+                    if (!ParseField(words[i], &field))
+                        return fail("a dialog field is ID=TEXT or ID:on or ID:off, not '" +
+                                    words[i] + "'");
+                    press.fields.push_back(field);
+                }
+                step.presses.push_back(press);
+                if (i >= words.size())
+                    break;
+                ++i; // past "then"
             }
-            else
-                return fail("'dialog' needs ok, cancel or press ID, not '" + words[1] + "'");
-            for (std::size_t i = first; i < words.size(); ++i)
-            {
-                ScriptField field{};
-                if (!ParseField(words[i], &field))
-                    return fail("a dialog field is ID=TEXT or ID:on or ID:off, not '" + words[i] + "'");
-                step.fields.push_back(field);
-            }
+            step.a = step.presses.front().nButton;
+            step.fields = step.presses.front().fields;
         }
         else if (verb == "resize")
         {
@@ -408,17 +419,21 @@ int PlayScript(CHeadlessBackend& backend, const std::vector<ScriptStep>& steps,
             break;
         case ScriptStep::DialogAnswer:
         {
-            const int nButton = step.a;
-            const std::vector<ScriptField> fields = step.fields;
-            backend.QueueDialogAnswer([nButton, fields](CDialog& dialog, CDialogControls& controls) {
-                for (const ScriptField& f : fields)
+            const std::vector<ScriptDialogPress> presses = step.presses;
+            backend.QueueDialogAnswer([presses](CDialog& dialog, CDialogControls& controls) {
+                for (const ScriptDialogPress& press : presses)
                 {
-                    if (f.bCheck)
-                        controls.SetCheck(f.nID, f.nCheck);
-                    else
-                        controls.SetText(f.nID, f.strText);
+                    if (dialog.IsEnded())
+                        break;
+                    for (const ScriptField& f : press.fields)
+                    {
+                        if (f.bCheck)
+                            controls.SetCheck(f.nID, f.nCheck);
+                        else
+                            controls.SetText(f.nID, f.strText);
+                    }
+                    dialog.OnDialogCommand(press.nButton);
                 }
-                dialog.OnDialogCommand(nButton);
             });
             break;
         }

@@ -12,9 +12,11 @@
 //   command ID                    a command by number, or new, open, save, exit, about
 //   menu ITEM                     the menu item whose text (without & and accelerator) is ITEM
 //   file PATH | file cancel       the answer the next file dialog gets
-//   dialog ok|cancel|press ID [FIELD...]  the answer the next modal dialog gets: FIELD is
-//                                 ID=TEXT (an edit's text; "quoted text" may hold blanks) or
-//                                 ID:on / ID:off (a check box); then OK, Cancel or button ID
+//   dialog ok|cancel|press ID [FIELD...] [then ok|cancel|press ID [FIELD...]]...
+//                                 the answer the next modal dialog gets: FIELD is ID=TEXT (an
+//                                 edit's text; "quoted text" may hold blanks) or ID:on / ID:off
+//                                 (a check box), set before the button is pressed; "then" chains
+//                                 more presses in the same dialog (Save, then OK)
 //   resize W H                    the client area changes size
 //   snapshot FILE                 the last frame as PNG
 //   close                         the main window's close box
@@ -34,6 +36,14 @@ struct ScriptField
     bool bCheck;      // a check box state rather than a text
     std::string strText;
     int nCheck;
+};
+
+// One press of a dialog's button, with the fields set before it.
+struct ScriptDialogPress
+{
+    int nButton;
+    std::vector<ScriptField> fields;          // the first press's fields (a is its button)
+    std::vector<ScriptDialogPress> presses;  // every press of a dialog answer, in order
 };
 
 struct ScriptStep
@@ -62,7 +72,8 @@ struct ScriptStep
     int b = 0; // y
     KeyModifiers mods;
     std::string strText; // path, menu item, file
-    std::vector<ScriptField> fields;
+    std::vector<ScriptField> fields;          // the first press's fields (a is its button)
+    std::vector<ScriptDialogPress> presses;  // every press of a dialog answer, in order
 };
 
 // Parses 'text'; false with "NAME:LINE: reason" in *pError.
