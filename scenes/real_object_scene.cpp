@@ -10,44 +10,6 @@
 
 namespace
 {
-// Viewport, true-to-size frustum and model-view of an object pane whose content lies dDepth
-// centimetres in front of the eye. The viewport has the size of the client area and is shifted
-// so that the pane's centre falls where the pane belongs; OpenGL clips what reaches past the
-// window.
-void SetUpObjectPane(const CHalvrenView& view, int nSlot, double dDepth)
-{
-    const int w = view.m_nClientWidth;
-    const int h = view.m_nClientHeight;
-    int x0 = 0;
-    int y0 = 0;
-    switch (nSlot)
-    {
-    case PANE_TOP:
-        y0 = h / 4;
-        break;
-    case PANE_LEFT:
-        x0 = -(w / 4);
-        y0 = -(h / 8);
-        break;
-    case PANE_RIGHT:
-        x0 = w / 4;
-        y0 = -(h / 8);
-        break;
-    default:
-        break;
-    }
-    glViewport(x0, y0, w, h);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double a = w * view.m_dCmPerPixelX / (2.0 * view.m_fViewDistanceCm);
-    const double b = h * view.m_dCmPerPixelY / (2.0 * view.m_fViewDistanceCm);
-    glFrustum(-a, a, -b, b, 1.0, 1000.0);
-
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0.0, 0.0, -dDepth);
-}
 
 bool IsRealExample(int nExample)
 {
@@ -78,7 +40,7 @@ void CHalvrenView::DrawRealObjectScene()
 void CHalvrenView::DrawRealObjectMesh(int nSlot, CMatrix3 matRotation)
 {
     glEnable(GL_LIGHTING);
-    SetUpObjectPane(*this, nSlot, m_dObjectDistanceCm);
+    SetupObjectPane(nSlot, m_dObjectDistanceCm);
     glColor3f(1.0f, 1.0f, 1.0f);
 
     // The chair turns and shrinks about its own centroid, which stays where the data put it.
@@ -109,7 +71,7 @@ void CHalvrenView::DrawImagePoints(int nSlot)
 {
     // The image plane lies at a quarter of the object distance, in front of everything else in
     // the pane, so the chair drawn there never hides a point.
-    SetUpObjectPane(*this, nSlot, 0.25 * m_dObjectDistanceCm);
+    SetupObjectPane(nSlot, 0.25 * m_dObjectDistanceCm);
     glDisable(GL_LIGHTING);
     glColor3f(1.0f, 0.0f, 0.0f);
     // The point size is left as the last recovered cloud set it (OpenGL's 1 before the first).
@@ -132,7 +94,7 @@ void CHalvrenView::DrawImagePoints(int nSlot)
 
 void CHalvrenView::DrawRecoveredPoints(int nSlot, CMatrix3 matRotation)
 {
-    SetUpObjectPane(*this, nSlot, m_dObjectDistanceCm);
+    SetupObjectPane(nSlot, m_dObjectDistanceCm);
     glColor3f(1.0f, 1.0f, 1.0f);
     glPointSize(RECOVERED_POINT_SIZE);
     glDisable(GL_LIGHTING);

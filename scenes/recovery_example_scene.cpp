@@ -11,48 +11,6 @@
 
 #include <cstdio>
 
-namespace
-{
-// Viewport, true-to-size frustum and model-view of an object pane whose content lies dDepth
-// centimetres in front of the eye. The viewport has the client area's size and is shifted so that
-// the pane's centre falls where the pane belongs, as the titles' panes are; OpenGL clips what
-// reaches past the window.
-void SetUpObjectPane(const CHalvrenView& view, int nSlot, double dDepth)
-{
-    const int w = view.m_nClientWidth;
-    const int h = view.m_nClientHeight;
-    int x0 = 0;
-    int y0 = 0;
-    switch (nSlot)
-    {
-    case PANE_TOP:
-        y0 = h / 4;
-        break;
-    case PANE_LEFT:
-        x0 = -(w / 4);
-        y0 = -(h / 8);
-        break;
-    case PANE_RIGHT:
-        x0 = w / 4;
-        y0 = -(h / 8);
-        break;
-    default:
-        break;
-    }
-    glViewport(x0, y0, w, h);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double a = w * view.m_dCmPerPixelX / (2.0 * view.m_fViewDistanceCm);
-    const double b = h * view.m_dCmPerPixelY / (2.0 * view.m_fViewDistanceCm);
-    glFrustum(-a, a, -b, b, 1.0, 1000.0);
-
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0.0, 0.0, -dDepth);
-}
-} // namespace
-
 void CHalvrenView::DrawRecoveryExampleScene()
 {
     // Flat colours for the whole frame; the real-object scene turns the light on again.
@@ -86,7 +44,7 @@ void CHalvrenView::DrawDisplayObject(CDisplayObject* pObject, int nSlot, CMatrix
 {
     if (!pObject)
         return;
-    SetUpObjectPane(*this, nSlot, m_dObjectDistanceCm);
+    SetupObjectPane(nSlot, m_dObjectDistanceCm);
     glColor3f(1.0f, 1.0f, 1.0f);
 
     // The object turns about the model origin; normals are turned as stored, not normalised.

@@ -68,6 +68,9 @@ public:
 
     // --- frame composition ------------------------------------------------------------------
     void SetupPane(int nSlot, const std::string& strTitle);
+    // The viewport, frustum and model-view of an object pane whose content lies dDepth cm in
+    // front of the eye: the pane slots of SetupPane, except that the title slot is unshifted.
+    void SetupObjectPane(int nSlot, double dDepth);
     void DrawOutlineText(float x, float y, float z, const char* pszText);
     void DrawTitleCard1();
     void DrawTitleCard2();

@@ -40,43 +40,51 @@ void CHalvrenView::OnPaint()
         SwapBuffers(m_pDC->GetSafeHdc());
 }
 
-void CHalvrenView::SetupPane(int nSlot, const std::string& strTitle)
+namespace
 {
-    const int cx = m_nClientWidth;
-    const int cy = m_nClientHeight;
-    const double w = cx * m_dCmPerPixelX;
-    const double h = cy * m_dCmPerPixelY;
-
-    int x0 = 0;
-    int y0 = 0;
+// Where the viewport's lower-left corner goes so that the pane's centre lies where the pane
+// belongs. Integer divisions truncate toward zero.
+POINT PaneOrigin(int nSlot, int cx, int cy, bool bTitleSlotShifted)
+{
     switch (nSlot)
     {
     case PANE_TOP:
+        return POINT{0, cy / 4};
     case PANE_TITLE:
-        y0 = cy / 4;
-        break;
+        return bTitleSlotShifted ? POINT{0, cy / 4} : POINT{0, 0};
     case PANE_LEFT:
-        x0 = -(cx / 4);
-        y0 = -(cy / 8);
-        break;
+        return POINT{-(cx / 4), -(cy / 8)};
     case PANE_RIGHT:
-        x0 = cx / 4;
-        y0 = -(cy / 8);
-        break;
+        return POINT{cx / 4, -(cy / 8)};
     default:
-        break;
+        return POINT{0, 0};
     }
-    glViewport(x0, y0, cx, cy);
+}
+} // namespace
 
+// The frustum spans the physical client area at the screen's distance, so a drawing placed at
+// z = -m_fViewDistanceCm appears at its real size.
+void CHalvrenView::SetupObjectPane(int nSlot, double dDepth)
+{
+    const int cx = m_nClientWidth;
+    const int cy = m_nClientHeight;
+    const POINT origin = PaneOrigin(nSlot, cx, cy, false);
+    glViewport(origin.x, origin.y, cx, cy);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const double f = 1.0 / (2.0 * m_fViewDistanceCm);
+    const double w = cx * m_dCmPerPixelX;
+    const double h = cy * m_dCmPerPixelY;
     glFrustum(-w * f, w * f, -h * f, h * f, 1.0, 1000.0);
-
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslated(0.0, 0.0, -100.0);
+    glTranslated(0.0, 0.0, -dDepth);
+}
 
+void CHalvrenView::SetupPane(int nSlot, const std::string& strTitle)
+{
+    // A title pane is an object pane at 100 cm, with the title slot shifted like the top pane.
+    SetupObjectPane(nSlot == PANE_TITLE ? PANE_TOP : nSlot, 100.0);
     glColor3f(1.0f, 1.0f, 1.0f);
     DrawOutlineText(0.0f, -5.0f, 0.0f, strTitle.c_str());
 }
