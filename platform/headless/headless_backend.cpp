@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -134,6 +135,12 @@ CHeadlessBackend::~CHeadlessBackend()
     }
 }
 
+int CHeadlessBackend::Device(int nLogical) const
+{
+    const double s = m_options.dContentScale > 0.0 ? m_options.dContentScale : 1.0;
+    return static_cast<int>(std::lround(nLogical * s));
+}
+
 CHeadlessBackend::Window* CHeadlessBackend::Data(const CWnd* pWnd) const
 {
     return pWnd ? static_cast<Window*>(pWnd->m_pNative) : nullptr;
@@ -225,25 +232,26 @@ CWnd* CHeadlessBackend::InputTarget() const
 void CHeadlessBackend::MouseDown(int x, int y, bool bRight)
 {
     DeliverMouse(InputTarget(), bRight ? WM_RBUTTONDOWN : WM_LBUTTONDOWN,
-                 bRight ? MK_RBUTTON : MK_LBUTTON, x, y);
+                 bRight ? MK_RBUTTON : MK_LBUTTON, Device(x), Device(y));
     Pump();
 }
 
 void CHeadlessBackend::MouseMove(int x, int y)
 {
-    DeliverMouse(InputTarget(), WM_MOUSEMOVE, CWnd::GetCapture() ? MK_LBUTTON : 0, x, y);
+    DeliverMouse(InputTarget(), WM_MOUSEMOVE, CWnd::GetCapture() ? MK_LBUTTON : 0, Device(x),
+                 Device(y));
     Pump();
 }
 
 void CHeadlessBackend::MouseUp(int x, int y, bool bRight)
 {
-    DeliverMouse(InputTarget(), bRight ? WM_RBUTTONUP : WM_LBUTTONUP, 0, x, y);
+    DeliverMouse(InputTarget(), bRight ? WM_RBUTTONUP : WM_LBUTTONUP, 0, Device(x), Device(y));
     Pump();
 }
 
 void CHeadlessBackend::MouseWheel(int nDelta, int x, int y)
 {
-    DeliverMouseWheel(InputTarget(), 0, nDelta, x, y);
+    DeliverMouseWheel(InputTarget(), 0, nDelta, Device(x), Device(y));
     Pump();
 }
 
@@ -286,9 +294,9 @@ void CHeadlessBackend::SetClientSize(int cx, int cy)
         Window* pData = Data(pWnd);
         if (pData && pData->bTopLevel && CWnd::IsLive(pWnd))
         {
-            pData->nClientWidth = cx;
-            pData->nClientHeight = cy;
-            DeliverSize(pWnd, SIZE_RESTORED, cx, cy);
+            pData->nClientWidth = Device(cx);
+            pData->nClientHeight = Device(cy);
+            DeliverSize(pWnd, SIZE_RESTORED, pData->nClientWidth, pData->nClientHeight);
         }
     }
     Pump();
@@ -356,8 +364,8 @@ bool CHeadlessBackend::CreateNativeWindow(CWnd* pWnd, CREATESTRUCT& cs)
     pData->rcWindow = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
     if (pData->bTopLevel)
     {
-        pData->nClientWidth = m_options.nClientWidth;
-        pData->nClientHeight = m_options.nClientHeight;
+        pData->nClientWidth = Device(m_options.nClientWidth);
+        pData->nClientHeight = Device(m_options.nClientHeight);
     }
     else
     {
@@ -392,7 +400,8 @@ void CHeadlessBackend::ShowWindow(CWnd* pWnd, int nCmdShow)
     if (nCmdShow != SW_HIDE)
         pData->bInvalid = true;
     if (pData->bTopLevel && nCmdShow == SW_SHOWMAXIMIZED)
-        pData->rcWindow = RECT{0, 0, m_options.nScreenWidth, m_options.nScreenHeight};
+        pData->rcWindow =
+            RECT{0, 0, Device(m_options.nScreenWidth), Device(m_options.nScreenHeight)};
 }
 
 void CHeadlessBackend::SetWindowPos(CWnd* pWnd, int x, int y, int cx, int cy, UINT nFlags)
@@ -505,9 +514,9 @@ int CHeadlessBackend::GetSystemMetrics(int nIndex)
     switch (nIndex)
     {
     case SM_CXSCREEN:
-        return m_options.nScreenWidth;
+        return Device(m_options.nScreenWidth);
     case SM_CYSCREEN:
-        return m_options.nScreenHeight;
+        return Device(m_options.nScreenHeight);
     default:
         return 0;
     }

@@ -5,7 +5,9 @@
 // the frame out (read back as RGBA, written as PNG by png_writer.h); posted messages, paints and
 // timers delivered when the caller pumps or ticks (time is virtual: a tick is 100 ms); mouse,
 // key and command input from the caller; message boxes recorded (and echoed if asked); modal
-// dialogs and file dialogs answered by callbacks the caller queues; settings kept in memory.
+// dialogs and file dialogs answered by callbacks the caller queues; settings kept in memory; a
+// content scale, as on a HiDPI desktop: the caller speaks logical pixels and the view sees device
+// pixels.
 // Lacks: real time, window-manager decorations, menus drawn on screen, palettes (no format needs
 // one), multiple monitors.
 #pragma once
@@ -26,10 +28,16 @@ class CDialogControls;
 
 struct HeadlessOptions
 {
+    // Sizes in logical pixels. The screen and client sizes, mouse positions and SetClientSize
+    // and SetScreenSize are logical; the backend turns them into device pixels (logical x
+    // dContentScale, rounded), which is what the view gets from GetClientRect, WM_SIZE and
+    // GetSystemMetrics, and what the frame buffer and LastFrame() hold, as a toolkit does on a
+    // HiDPI screen.
     int nScreenWidth = 1024;
     int nScreenHeight = 768;
     int nClientWidth = 1024;
     int nClientHeight = 768;
+    double dContentScale = 1.0; // device pixels per logical pixel
     bool bEchoMessageBoxes = false; // print each message box to standard output
     // Fault injection, for the failure paths of pixel-format set-up.
     bool bNoPixelFormats = false;     // the display offers no format at all
@@ -75,7 +83,7 @@ public:
     void Pump();
     // Advances virtual time by nTicks x 100 ms, firing due timers, pumping after each.
     void Tick(int nTicks = 1);
-    // Input to the main frame's active view (client pixels), each followed by Pump().
+    // Input to the main frame's active view (logical client pixels), each followed by Pump().
     void MouseDown(int x, int y, bool bRight = false);
     void MouseMove(int x, int y);
     void MouseUp(int x, int y, bool bRight = false);
@@ -156,6 +164,7 @@ private:
     CWnd* InputTarget() const;
     bool IsShown(const CWnd* pWnd) const;
     bool PaintOne();
+    int Device(int nLogical) const; // logical pixels to device pixels
 
     HeadlessOptions m_options;
     std::vector<CWnd*> m_windows; // in creation order

@@ -24,6 +24,8 @@
 #include "platform/message_queue.h"
 #include "platform/wx/wx_internal.h"
 
+#include <set>
+
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -1080,8 +1082,22 @@ wxWindow* CWxBackend::ModalParent(const CWnd* pOwner) const
     return pData ? pData->pFrame : nullptr;
 }
 
+namespace
+{
+// Keys whose press our windows saw. A release is delivered only for those: the key that closes
+// a dialog (Esc, Enter) is pressed in the dialog and released over the view, which must not act
+// on it as if it had been pressed there.
+std::set<UINT>& KeysPressedHere()
+{
+    static std::set<UINT> keys;
+    return keys;
+}
+} // namespace
+
 template <typename F> auto CWxBackend::Modal(F&& run) -> decltype(run())
 {
+    // Keys held when a modal window opens are released into it, not into the view.
+    KeysPressedHere().clear();
     const auto result = run();
     // A quit posted while the modal loop ran ends the main loop now.
     TryQuit();
@@ -1239,6 +1255,10 @@ void CWxBackend::HandleKey(NativeWindow* pData, wxKeyEvent& event)
     mods.bShift = event.ShiftDown();
     mods.bControl = event.ControlDown();
     mods.bAlt = event.AltDown();
+    if (bDown)
+        KeysPressedHere().insert(nVirtKey);
+    else if (KeysPressedHere().erase(nVirtKey) == 0)
+        return;
     DeliverKey(pData->pWnd, bDown ? WM_KEYDOWN : WM_KEYUP, nVirtKey, mods);
     // Alt combinations and F10 go on to the menu bar's mnemonics, as system keys do; other keys
     // stay with the view (Tab and the arrows do not move the focus away).

@@ -6,16 +6,20 @@
 #   source "$(dirname "$0")/lib.sh"
 #   desktop_start                          # Xvfb + openbox, DISPLAY exported; SKIP (77) if
 #                                          # a tool is missing; cleanup trapped on exit
-#   pid=$(desktop_launch app "$1")         # app.out / app.err in $DESKTOP_TMP
-#   wid=$(wait_for_window '^Untitled - Halvren$' 20)
-#   shot=$(wait_for_pixel 640 512 255 0 0 8 20) || fail "never turned red"
-#   read -r r g b < <(pixel "$shot" 10 10)  # "r g b", integers 0..255
-#   close_window "$wid"                    # the close box, through the window manager
-#   code=$(wait_for_exit "$pid" 20)
+#   halvren_start app "$bin" --demo1       # HALVREN_PID, HALVREN_WID; app.out / app.err
+#   start=$(wait_for_steady start 20 title_card_shown) || fail "no title card"
+#   xdotool click 3
+#   shot=$(wait_for_change next 10 "$start" edge_drawing_shown) || fail "no trial"
+#   region_equal "$start" "$shot" "$TOP_PANE"  # the same pixels in a region
+#   { read -r red && read -r lit; } < <(probe "$shot" "colour $TOP_PANE 255 0 0 60" \
+#       "lit $LEFT_PANE 100")               # pixel counts, several regions at once
+#   close_window "$HALVREN_WID"            # the close box, through the window manager
+#   halvren_expect_exit 0 "the close box"
 #
-# Screens are ${HALVREN_SCREEN:-1280x1024x24}. desktop_start owns the EXIT trap: a test with
-# cleanup of its own calls desktop_stop from its trap. Set HALVREN_KEEP_DESKTOP=1 to keep
-# $DESKTOP_TMP (screenshots, logs) after the test.
+# A predicate of the waits takes the screenshot's file as its first argument. Screens are
+# ${HALVREN_SCREEN:-1280x1024x24}. desktop_start owns the EXIT trap: a test with cleanup of its
+# own calls desktop_stop from its trap. A failed test keeps $DESKTOP_TMP (screenshots, logs) and
+# says where; set HALVREN_KEEP_DESKTOP=1 to keep it always.
 
 DESKTOP_TMP=""
 DESKTOP_XVFB_PID=""
@@ -24,6 +28,8 @@ DESKTOP_WM_PID=""
 fail()
 {
     echo "FAIL: $*" >&2
+    # The screenshots and logs of a failed test are worth a look.
+    [[ -n $DESKTOP_TMP ]] && HALVREN_KEEP_DESKTOP=1
     exit 1
 }
 
@@ -33,7 +39,7 @@ _desktop_now()
     echo "${EPOCHREALTIME/[.,]/}"
 }
 
-# _desktop_until TIMEOUT CMD...: runs CMD every 0.1 s until it succeeds (0) or TIMEOUT passes (1).
+# _desktop_until TIMEOUT CMD...: runs CMD every 0.05 s until it succeeds (0) or TIMEOUT passes (1).
 _desktop_until()
 {
     local timeout=$1
@@ -42,7 +48,7 @@ _desktop_until()
     while true; do
         "$@" && return 0
         (($(_desktop_now) >= deadline)) && return 1
-        sleep 0.1
+        sleep 0.05
     done
 }
 
@@ -51,7 +57,7 @@ desktop_require()
     local tool
     for tool in Xvfb openbox xdotool import convert compare xdpyinfo xprop; do
         if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed"
+            echo "SKIP: $tool is not installed (scripts/bootstrap installs it)"
             exit 77
         fi
     done
@@ -65,6 +71,9 @@ desktop_start()
     trap 'exit 130' INT
     trap 'exit 143' TERM
     unset WAYLAND_DISPLAY
+    # Settings, recent files and caches of the program and of GTK stay in the test's folder.
+    export XDG_CONFIG_HOME=$DESKTOP_TMP/config XDG_DATA_HOME=$DESKTOP_TMP/data
+    export XDG_CACHE_HOME=$DESKTOP_TMP/cache
     # No session bus here: GTK keeps its settings in memory and skips the accessibility bus.
     export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
     # Xvfb picks a free display itself and writes its number once it accepts connections.
@@ -93,6 +102,11 @@ desktop_stop()
     if [[ -n $DESKTOP_TMP && -f $DESKTOP_TMP/pids ]]; then
         while read -r pid; do
             kill "$pid" 2>/dev/null
+        done <"$DESKTOP_TMP/pids"
+        # They are not this shell's children: wait until each is gone and desktop_launch's
+        # wrapper has written its exit code, as both write into the folder removed below.
+        while read -r pid; do
+            _desktop_until 5 test -f "$DESKTOP_TMP/exit.$pid"
         done <"$DESKTOP_TMP/pids"
     fi
     for pid in $DESKTOP_WM_PID $DESKTOP_XVFB_PID; do
@@ -162,70 +176,13 @@ _desktop_no_window_there()
     ! _desktop_window_there "$1"
 }
 
-# screenshot FILE: the whole screen as PNG.
+# screenshot FILE: the whole screen, in the format FILE's extension names. The waits below take
+# theirs as 8-bit PPM: quick to write and to read again, and the same picture gives the same
+# bytes (an X window dump does not: the fourth byte of each pixel is left undefined).
 screenshot()
 {
-    import -silent -window root "$1" 2>/dev/null
-}
-
-# pixel FILE X Y: prints "r g b", 8-bit integers.
-pixel()
-{
-    local file=$1 x=$2 y=$3 line
-    line=$(convert "$file" -crop "1x1+$x+$y" +repage -depth 8 -colorspace sRGB txt:- 2>/dev/null |
-        tail -n 1)
-    # "0,0: (255,0,0)  #FF0000  red" or with alpha "(255,0,0,255)".
-    line=${line#*(}
-    line=${line%%)*}
-    local r g b
-    IFS=', ' read -r r g b _ <<<"$line"
-    [[ $r =~ ^[0-9]+$ && $g =~ ^[0-9]+$ && $b =~ ^[0-9]+$ ]] || return 1
-    echo "$r $g $b"
-}
-
-# pixel_near FILE X Y R G B [TOLERANCE]: whether the pixel is within TOLERANCE (default 8) of
-# (R, G, B) in every channel.
-pixel_near()
-{
-    local file=$1 x=$2 y=$3 want_r=$4 want_g=$5 want_b=$6 tol=${7:-8} r g b
-    read -r r g b < <(pixel "$file" "$x" "$y") || return 1
-    [[ -n $r ]] || return 1
-    ((r - want_r <= tol && want_r - r <= tol && g - want_g <= tol && want_g - g <= tol &&
-        b - want_b <= tol && want_b - b <= tol))
-}
-
-# wait_for_pixel X Y R G B TOLERANCE TIMEOUT [FILE]: screenshots until the screen pixel (X, Y)
-# is near (R, G, B); echoes the screenshot that showed it (FILE or one in $DESKTOP_TMP).
-wait_for_pixel()
-{
-    local x=$1 y=$2 r=$3 g=$4 b=$5 tol=$6 timeout=$7
-    local file=${8:-$DESKTOP_TMP/pixel-$x-$y.png}
-    _desktop_until "$timeout" _desktop_shot_pixel_near "$file" "$x" "$y" "$r" "$g" "$b" "$tol" ||
-        return 1
-    echo "$file"
-}
-
-_desktop_shot_pixel_near()
-{
-    screenshot "$1" && pixel_near "$@"
-}
-
-# wait_for_change FILE_BEFORE TIMEOUT [FILE_AFTER]: screenshots until the screen differs from
-# FILE_BEFORE; echoes the screenshot that differed (FILE_AFTER or FILE_BEFORE's name + .next.png).
-wait_for_change()
-{
-    local before=$1 timeout=${2:-10}
-    local after=${3:-${before%.png}.next.png}
-    _desktop_until "$timeout" _desktop_shot_differs "$before" "$after" || return 1
-    echo "$after"
-}
-
-_desktop_shot_differs()
-{
-    screenshot "$2" || return 1
-    # compare: 0 when identical, 1 when different, 2 on error.
-    compare -metric AE "$1" "$2" null: >/dev/null 2>&1
-    [[ $? -eq 1 ]]
+    rm -f "$1".sig-*
+    import -silent -window root -depth 8 "$1" 2>/dev/null
 }
 
 # wait_for_exit PID TIMEOUT: echoes the exit code of a process started by desktop_launch (or of
@@ -313,33 +270,168 @@ close_window()
     xdotool key alt+F4
 }
 
-# count_colour FILE X Y W H R G B [TOLERANCE]: prints how many pixels of the region are within
-# TOLERANCE (default 40) of (R, G, B) in every channel.
-count_colour()
+# probe FILE QUERY...: counts of pixels in regions of one screenshot, one line per QUERY, from one
+# reading of the file. A QUERY is "colour X Y W H R G B TOLERANCE": the pixels within TOLERANCE of
+# (R, G, B) in every channel; or "lit X Y W H THRESHOLD": the pixels with a channel above
+# THRESHOLD. Channels are 8-bit.
+probe()
 {
-    local file=$1 x=$2 y=$3 w=$4 h=$5 r=$6 g=$7 b=$8 tol=${9:-40}
-    convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 -colorspace sRGB txt:- 2>/dev/null |
-        awk -v r="$r" -v g="$g" -v b="$b" -v t="$tol" '
-            NR > 1 {
-                s = $0; sub(/^[^(]*\(/, "", s); sub(/\).*/, "", s); split(s, c, ",")
-                if (c[1] - r <= t && r - c[1] <= t && c[2] - g <= t && g - c[2] <= t &&
-                    c[3] - b <= t && b - c[3] <= t) n++
-            }
-            END { print n + 0 }'
+    local file=$1 query kind x y w h a b c d
+    shift
+    local args=()
+    for query in "$@"; do
+        read -r kind x y w h a b c d <<<"$query"
+        args+=('(' +clone -crop "${w}x${h}+${x}+${y}" +repage)
+        case $kind in
+        colour)
+            # The largest channel difference from the colour, at or below the tolerance.
+            args+=('(' +clone -fill "rgb($a,$b,$c)" -colorize 100 ')' -compose difference
+                -composite -separate -evaluate-sequence max -threshold $((d * 257))
+                -format '%[fx:round(w*h*(1-mean))]\n')
+            ;;
+        lit)
+            args+=(-separate -evaluate-sequence max -threshold $((a * 257))
+                -format '%[fx:round(w*h*mean)]\n')
+            ;;
+        *)
+            echo "probe: unknown kind '$kind'" >&2
+            return 1
+            ;;
+        esac
+        args+=(-write info: +delete ')')
+    done
+    convert "$file" -alpha off -colorspace sRGB "${args[@]}" null: 2>/dev/null
 }
 
-# count_lit FILE X Y W H [THRESHOLD]: prints how many pixels of the region have a channel above
-# THRESHOLD (default 40).
-count_lit()
+# lit_box FILE REGION [THRESHOLD]: prints "left top right bottom" of the pixels of the region
+# "X Y W H" with a channel above THRESHOLD (default 100), in screen coordinates and inclusive;
+# nothing when no pixel is. The region's corners must be dark.
+lit_box()
 {
-    local file=$1 x=$2 y=$3 w=$4 h=$5 t=${6:-40}
-    convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 -colorspace sRGB txt:- 2>/dev/null |
-        awk -v t="$t" '
-            NR > 1 {
-                s = $0; sub(/^[^(]*\(/, "", s); sub(/\).*/, "", s); split(s, c, ",")
-                if (c[1] > t || c[2] > t || c[3] > t) n++
-            }
-            END { print n + 0 }'
+    local file=$1 x y w h t=${3:-100} box
+    read -r x y w h <<<"$2"
+    # After thresholding, ImageMagick's trim box (%@) trims the corners' colour, black.
+    box=$(convert "$file" -alpha off -colorspace sRGB -crop "${w}x${h}+${x}+${y}" +repage \
+        -separate -evaluate-sequence max -threshold $((t * 257)) \
+        -format '%[fx:maxima.r > 0 ? 1 : 0] %@' info: 2>/dev/null) || return 1
+    [[ $box == 1\ * ]] || return 0
+    # %@ is "WxH+X+Y" of the trimmed box within the region.
+    local bw bh bx by
+    IFS='x+' read -r bw bh bx by <<<"${box#1 }"
+    echo "$((x + bx)) $((y + by)) $((x + bx + bw - 1)) $((y + by + bh - 1))"
+}
+
+# region_signature FILE REGION: a hash of the pixels of the region "X Y W H". For a screenshot of
+# the waits below it is kept beside the file until the next screenshot into it, so that a
+# reference picture is read once for many comparisons.
+region_signature()
+{
+    local file=$1 x y w h
+    read -r x y w h <<<"$2"
+    local sig="$file.sig-$x-$y-$w-$h"
+    [[ -n $DESKTOP_TMP && $file == "$DESKTOP_TMP"/* ]] || sig=""
+    if [[ -z $sig || ! -s $sig ]]; then
+        local hash
+        hash=$(convert "$file" -alpha off -colorspace sRGB -crop "${w}x${h}+${x}+${y}" +repage \
+            -depth 8 -format '%#' info: 2>/dev/null) || return 1
+        [[ -z $sig ]] && { echo "$hash"; return 0; }
+        echo "$hash" >"$sig"
+    fi
+    cat "$sig"
+}
+
+# region_equal A B REGION: whether the two screenshots are the same in the region "X Y W H".
+region_equal()
+{
+    local a b
+    a=$(region_signature "$1" "$3") || return 1
+    b=$(region_signature "$2" "$3") || return 1
+    [[ $a == "$b" ]]
+}
+
+# same_picture A B: whether the two screenshots are the same everywhere.
+same_picture()
+{
+    # A crop larger than the picture keeps all of it.
+    region_equal "$1" "$2" "0 0 65535 65535"
+}
+
+# wait_until TIMEOUT CMD...: runs CMD every 0.05 s until it succeeds, or fails after TIMEOUT s.
+wait_until()
+{
+    _desktop_until "$@"
+}
+
+# wait_for_shot NAME TIMEOUT PREDICATE [ARGS...]: screenshots into $DESKTOP_TMP/NAME.ppm until
+# PREDICATE FILE ARGS... succeeds; echoes the file. The last screenshot stays there on time-out.
+wait_for_shot()
+{
+    local file=$DESKTOP_TMP/$1.ppm timeout=$2
+    shift 2
+    _desktop_until "$timeout" _desktop_shot_satisfies "$file" "$@" || return 1
+    echo "$file"
+}
+
+_desktop_shot_satisfies()
+{
+    local file=$1
+    shift
+    screenshot "$file" || return 1
+    "$1" "$file" "${@:2}"
+}
+
+# wait_for_change NAME TIMEOUT BEFORE PREDICATE [ARGS...]: as wait_for_shot, for a screen that
+# an input is about to change from the screenshot BEFORE: the predicate is asked only once the
+# screen differs from BEFORE.
+wait_for_change()
+{
+    local file=$DESKTOP_TMP/$1.ppm timeout=$2 before=$3
+    shift 3
+    _desktop_until "$timeout" _desktop_shot_changed "$file" "$before" "$@" || return 1
+    echo "$file"
+}
+
+_desktop_shot_changed()
+{
+    local file=$1 before=$2
+    shift 2
+    screenshot "$file" || return 1
+    ! cmp -s "$before" "$file" && "$1" "$file" "${@:2}"
+}
+
+# wait_for_steady NAME TIMEOUT PREDICATE [ARGS...]: as wait_for_shot, and the screen must also
+# have stayed the same for a quarter of a second (more than two timer ticks, each of which
+# repaints), so that a picture caught in the middle of a change is not taken.
+wait_for_steady()
+{
+    local file=$DESKTOP_TMP/$1.ppm timeout=$2
+    shift 2
+    rm -f "$file" "$file.before" "$file.since"
+    _desktop_until "$timeout" _desktop_shot_steady "$file" "$@" || return 1
+    rm -f "$file.before" "$file.since"
+    echo "$file"
+}
+
+_desktop_shot_steady()
+{
+    local file=$1 now since
+    shift
+    [[ -f $file ]] && mv -f "$file" "$file.before"
+    now=$(_desktop_now)
+    screenshot "$file" || return 1
+    if ! cmp -s "$file.before" "$file"; then
+        echo "$now" >"$file.since"
+        return 1
+    fi
+    since=$(cat "$file.since")
+    ((now - since >= 250000)) && "$1" "$file" "${@:2}"
+}
+
+# wait_for_quiet TIMEOUT: until the screen has stayed the same for a quarter of a second, as
+# after typing into a dialog whose completion pop-ups come and go.
+wait_for_quiet()
+{
+    wait_for_steady quiet "$1" true >/dev/null
 }
 
 # halvren_binary ARG: the program to test, from the test's first argument.
@@ -347,4 +439,67 @@ halvren_binary()
 {
     [[ -x $1 ]] || fail "no program at '$1'"
     echo "$1"
+}
+
+# --- the program on the default 1280 x 1024 screen -------------------------------------------
+# Regions "X Y W H": the top pane's picture above its title (the pane is centred at (640, 256)),
+# the lower panes' pictures (centred at (320, 640) and (960, 640)), and the line of a title card.
+TOP_PANE="440 40 400 370"
+LEFT_PANE="120 420 400 400"
+RIGHT_PANE="760 420 400 400"
+CARD_TITLE="440 440 400 80"
+
+# halvren_start NAME BIN [ARGS...]: starts the program as a user does and waits until its window
+# is there and full screen; sets HALVREN_PID and HALVREN_WID. Output in $DESKTOP_TMP/NAME.out
+# and NAME.err. Environment variables for the program go before the call.
+halvren_start()
+{
+    local name=$1
+    shift
+    HALVREN_PID=$(desktop_launch "$name" "$@") || fail "could not start $1"
+    HALVREN_WID=$(wait_for_window '^Untitled - Halvren$' 30) ||
+        fail "no window titled 'Untitled - Halvren': $(cat "$DESKTOP_TMP/$name.err")"
+    wait_until 20 is_fullscreen "$HALVREN_WID" || fail "the window did not turn full screen"
+}
+
+# halvren_expect_exit CODE WHAT: waits for the program to end and checks its exit code.
+halvren_expect_exit()
+{
+    local code
+    code=$(wait_for_exit "$HALVREN_PID" 20) || fail "the program did not end after $2"
+    [[ $code == "$1" ]] || fail "exit code $code after $2"
+}
+
+# real_example_shown FILE: a real-object example in the usual layout: the image pane with red
+# points on a lit grey object, the lit object at the lower left, white points at the lower right,
+# and the titles under the panes.
+real_example_shown()
+{
+    local red grey lit white top_title lower_titles
+    { read -r red && read -r grey && read -r lit && read -r white && read -r top_title &&
+        read -r lower_titles; } < <(probe "$1" "colour $TOP_PANE 255 0 0 60" \
+        "colour $TOP_PANE 160 160 160 70" "colour $LEFT_PANE 160 160 160 70" \
+        "colour $RIGHT_PANE 255 255 255 30" "lit 520 440 240 80 100" "lit 0 830 1280 60 100")
+    ((red > 300 && grey > 2000 && lit > 2000 && white > 300 && top_title > 100 &&
+        lower_titles > 400))
+}
+
+# edge_drawing_shown FILE: a recovery example: white edges in all three panes, and no red
+# points in the image pane.
+edge_drawing_shown()
+{
+    local top left right red
+    { read -r top && read -r left && read -r right && read -r red; } < <(probe "$1" \
+        "colour $TOP_PANE 255 255 255 60" "colour $LEFT_PANE 255 255 255 60" \
+        "colour $RIGHT_PANE 255 255 255 60" "colour $TOP_PANE 255 0 0 60")
+    ((top > 200 && left > 200 && right > 200 && red == 0))
+}
+
+# title_card_shown FILE: a title card: a line of text at the top pane's title and nothing else.
+title_card_shown()
+{
+    local title above below
+    { read -r title && read -r above && read -r below; } < <(probe "$1" "lit $CARD_TITLE 100" \
+        "lit 0 0 1280 430 40" "lit 0 530 1280 494 40")
+    ((title > 100 && above == 0 && below == 0))
 }
