@@ -1,67 +1,16 @@
-// The paint of the real-object mode, the heaviest of the program: two passes over the chair's
-// triangles (image pane and left pane), each turned, shrunk and given a face normal on the
-// processor, plus the image points and the recovered cloud, all in immediate mode. Beside it, a
-// bare loop that sends the same vertices, already transformed, through the same panes: the
-// difference is what the per-frame processor work costs. Both end with glFinish, so the figures
-// include OpenGL's own work (llvmpipe on the headless backend) but not the copy of the frame
-// out of the framebuffer.
-#include "headless_session.h"
+// The paint of the real-object mode (MODE_SET_2), the heaviest of the program: two passes over
+// the chair's triangles (image pane and left pane), each turned, shrunk and given a face normal on
+// the processor, plus the image points and the recovered cloud, all in immediate mode. Beside
+// it, a bare loop that sends the same vertices, already transformed, through the same panes with
+// the same state changes and titles: the ratio says what the per-frame processor work costs on
+// top of what OpenGL must do anyway.
+#include "paint_comparison.h"
 #include "scenes/data/real_datasets.h"
 
-#include <GL/gl.h>
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace
 {
-HeadlessOptions Window(int cx, int cy)
-{
-    HeadlessOptions o;
-    o.nScreenWidth = o.nClientWidth = cx;
-    o.nScreenHeight = o.nClientHeight = cy;
-    return o;
-}
-
-// A whole program showing real example 0.
-struct Example
-{
-    explicit Example(int cx, int cy) : session(Window(cx, cy)), v(session.View())
-    {
-        v->m_nMode = MODE_SET_2;
-        v->m_nExample = 0;
-        v->ComputeDatasetCentroids();
-        v->SetUpRealExample();
-        v->m_bShowImageObject = true;
-        v->m_bShowPoints = true;
-    }
-    HeadlessSession session;
-    CHalvrenView* v;
-};
-
-void ClearFrame()
-{
-    glLoadIdentity();
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-void PaintScene(benchmark::State& state, int cx, int cy)
-{
-    Example example(cx, cy);
-    for (auto _ : state)
-    {
-        ClearFrame();
-        example.v->DrawRealObjectScene();
-        glFinish();
-    }
-    state.counters["triangles"] = 2.0 * REAL_OBJECT_TRIANGLE_COUNT;
-    state.counters["points"] = IMAGE_POINT_COUNTS[0] + RECOVERED_POINT_COUNTS[0];
-}
-
 // What the scene sends, computed once: per triangle a normal and three vertices for each of the
 // two mesh panes, and the vertices of the image points and of the cloud.
 struct Prepared
@@ -90,6 +39,8 @@ std::vector<CVector3> TransformMesh(const CHalvrenView& v, const CMatrix3& r)
     return out;
 }
 
+// Example 0 at the orientation the view holds: its cloud has its centred depth negated, and the
+// cloud's matrix is the identity, so that is all there is to its transform.
 Prepared Prepare(const CHalvrenView& v)
 {
     Prepared p;
@@ -99,7 +50,6 @@ Prepared Prepare(const CHalvrenView& v)
         p.imagePoints.emplace_back(IMAGE_OFFSET_X[0] + IMAGE_SCALE_X[0] * IMAGE_POINT_SETS[0][i][0],
                                    IMAGE_OFFSET_Y[0] - IMAGE_SCALE_Y[0] * IMAGE_POINT_SETS[0][i][1],
                                    0.0);
-    // Example 0's cloud has its centred depth negated; at the identity that is all there is.
     const CVector3 ctr = v.m_vRecoveredCentroid[0];
     for (int i = 0; i < RECOVERED_POINT_COUNTS[0]; ++i)
     {
@@ -109,20 +59,6 @@ Prepared Prepare(const CHalvrenView& v)
         p.cloud.push_back(d * RECOVERED_DISPLAY_SCALE);
     }
     return p;
-}
-
-void Pane(const CHalvrenView& v, int x0, int y0, double depth)
-{
-    const int w = v.m_nClientWidth, h = v.m_nClientHeight;
-    glViewport(x0, y0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double a = w * v.m_dCmPerPixelX / (2.0 * v.m_fViewDistanceCm);
-    const double b = h * v.m_dCmPerPixelY / (2.0 * v.m_fViewDistanceCm);
-    glFrustum(-a, a, -b, b, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0.0, 0.0, -depth);
 }
 
 void SendMesh(const std::vector<CVector3>& mesh)
@@ -146,93 +82,56 @@ void SendPoints(const std::vector<CVector3>& points)
     glEnd();
 }
 
-void PaintPrepared(benchmark::State& state, int cx, int cy)
+// The scene's OpenGL calls one for one, redundant state changes included, with the vertices
+// taken from the prepared arrays.
+void DrawPrepared(CHalvrenView& v, const Prepared& p)
 {
-    Example example(cx, cy);
-    CHalvrenView& v = *example.v;
-    const Prepared p = Prepare(v);
-    const int w = v.m_nClientWidth, h = v.m_nClientHeight;
     const double d = v.m_dObjectDistanceCm;
-    for (auto _ : state)
-    {
-        ClearFrame();
-        glEnable(GL_LIGHTING);
-        glColor3f(1.0f, 1.0f, 1.0f);
-        Pane(v, 0, h / 4, d);
-        SendMesh(p.topMesh);
-        Pane(v, 0, h / 4, 0.25 * d);
-        glDisable(GL_LIGHTING);
-        glColor3f(1.0f, 0.0f, 0.0f);
-        SendPoints(p.imagePoints);
-        glEnable(GL_LIGHTING);
-        Pane(v, -(w / 4), -(h / 8), d);
-        glColor3f(1.0f, 1.0f, 1.0f);
-        SendMesh(p.leftMesh);
-        Pane(v, w / 4, -(h / 8), d);
-        glPointSize(RECOVERED_POINT_SIZE);
-        glDisable(GL_LIGHTING);
-        SendPoints(p.cloud);
-        glEnable(GL_LIGHTING);
-        v.SetupPane(PANE_RIGHT, "Recovered Object");
-        v.SetupPane(PANE_LEFT, "Original Object");
-        v.SetupPane(PANE_TOP, "2D Image");
-        glFinish();
-    }
+    glEnable(GL_LIGHTING);
+    bench::ObjectPane(v, PANE_TOP, d);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    SendMesh(p.topMesh);
+    bench::ObjectPane(v, PANE_TOP, 0.25 * d);
+    glDisable(GL_LIGHTING);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    SendPoints(p.imagePoints);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHTING);
+    bench::ObjectPane(v, PANE_LEFT, d);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    SendMesh(p.leftMesh);
+    bench::ObjectPane(v, PANE_RIGHT, d);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glPointSize(RECOVERED_POINT_SIZE);
+    glDisable(GL_LIGHTING);
+    SendPoints(p.cloud);
+    glEnable(GL_LIGHTING);
+    v.SetupPane(PANE_RIGHT, "Recovered Object");
+    v.SetupPane(PANE_LEFT, "Original Object");
+    v.SetupPane(PANE_TOP, "2D Image");
 }
-
-// Prints each run as usual and keeps its time (the median of the repetitions where there are
-// several), for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> m_times;
-};
 
 const std::pair<int, int> SIZES[] = {{1024, 768}, {1920, 1080}};
-
-std::string SizeName(const std::pair<int, int>& size)
-{
-    return std::to_string(size.first) + "x" + std::to_string(size.second);
-}
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
+    const int rounds = bench::Rounds(250);
     for (const auto& size : SIZES)
     {
-        const int cx = size.first, cy = size.second;
-        benchmark::RegisterBenchmark(("RealObjectPaint/" + SizeName(size)).c_str(),
-                                     [cx, cy](benchmark::State& s) { PaintScene(s, cx, cy); })
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("PretransformedPaint/" + SizeName(size)).c_str(),
-                                     [cx, cy](benchmark::State& s) { PaintPrepared(s, cx, cy); })
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        HeadlessSession session(bench::Window(size.first, size.second));
+        CHalvrenView& v = *session.View();
+        // Real example 0 as the program starts on it, with both layers of the image pane shown.
+        v.m_nMode = MODE_SET_2;
+        v.m_nExample = 0;
+        v.ComputeDatasetCentroids();
+        v.SetUpRealExample();
+        v.m_bShowImageObject = true;
+        v.m_bShowPoints = true;
+        const Prepared p = Prepare(v);
+        bench::ComparePaint(
+            "1", "MODE_SET_2", size.first, size.second, [&v]() { v.DrawRealObjectScene(); },
+            [&v, &p]() { DrawPrepared(v, p); }, 1.15, rounds);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& size : SIZES)
-    {
-        const auto scene = reporter.m_times.find("RealObjectPaint/" + SizeName(size));
-        const auto bare = reporter.m_times.find("PretransformedPaint/" + SizeName(size));
-        if (scene != reporter.m_times.end() && bare != reporter.m_times.end() && bare->second > 0)
-            std::printf("%s: scene paint / pre-transformed paint = %.2f (medians)\n",
-                        SizeName(size).c_str(), scene->second / bare->second);
-    }
-    benchmark::Shutdown();
     return 0;
 }

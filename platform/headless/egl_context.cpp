@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -540,13 +541,10 @@ void CEglContext::ReadPixels(std::vector<unsigned char>& rgba) const
     glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
 
     // OpenGL returns the bottom row first; callers want the top row first.
-    std::vector<unsigned char> row(rowBytes);
     for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom)
     {
         unsigned char* a = rgba.data() + rowBytes * static_cast<size_t>(top);
         unsigned char* b = rgba.data() + rowBytes * static_cast<size_t>(bottom);
-        std::memcpy(row.data(), a, rowBytes);
-        std::memcpy(a, b, rowBytes);
-        std::memcpy(b, row.data(), rowBytes);
+        std::swap_ranges(a, a + rowBytes, b);
     }
 }

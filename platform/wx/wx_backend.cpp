@@ -24,6 +24,7 @@
 #include "platform/message_queue.h"
 #include "platform/wx/wx_internal.h"
 
+#include <malloc.h>
 #include <set>
 
 #include <wx/app.h>
@@ -103,6 +104,7 @@ struct NativeWindow
     bool bPaintDeferred = false;    // a paint waited for posted messages
     bool bCaption = true;
     bool bContextBound = false; // a rendering context has been made current on the canvas
+    int nPendingShow = -1;      // a frame's first showing, waiting for the posted messages
     UINT nLastSizeType = 0;
     int nLastCx = -1;
     int nLastCy = -1;
@@ -499,6 +501,7 @@ public:
     void DeliverPostedNow();
     void NotifySize(NativeWindow* pData, UINT nType, int cx, int cy);
     void FocusViewOf(NativeWindow* pFrameData);
+    void FinishShow(CWnd* pWnd);
     void CaptureLost(wxWindow* pWindow);
     static void HandleKey(NativeWindow* pData, wxKeyEvent& event);
 
@@ -704,11 +707,29 @@ void CWxBackend::ShowWindow(CWnd* pWnd, int nCmdShow)
         return;
     if (nCmdShow == SW_HIDE)
     {
+        pData->nPendingShow = -1;
         pNative->Hide();
         return;
     }
     if (HalvrenFrame* pFrame = pData->pFrame)
     {
+        // A frame's first showing waits for the messages posted before it: a full-screen
+        // request among them (start-up posts one) then reaches the window before the window
+        // manager first maps it, and the window is mapped once in its final state instead of
+        // maximised, then without its caption and menu, then full screen, with a repaint at
+        // each of those sizes. Their delivery was asked for when they were posted, so it runs
+        // before this.
+        if (!pFrame->IsShown() && MessageQueue::Pending() > 0)
+        {
+            if (pData->nPendingShow < 0)
+                wxTheApp->CallAfter([pWnd]() {
+                    if (g_pBackend && CWnd::IsLive(pWnd))
+                        g_pBackend->FinishShow(pWnd);
+                });
+            pData->nPendingShow = nCmdShow;
+            return;
+        }
+        pData->nPendingShow = -1;
         pFrame->Show();
         if (nCmdShow == SW_SHOWMAXIMIZED)
             pFrame->Maximize(true);
@@ -720,6 +741,21 @@ void CWxBackend::ShowWindow(CWnd* pWnd, int nCmdShow)
     pData->bErase = true;
     pNative->Show();
     pNative->SetFocus();
+}
+
+void CWxBackend::FinishShow(CWnd* pWnd)
+{
+    NativeWindow* pData = Data(pWnd);
+    if (!pData || !pData->pFrame || pData->nPendingShow < 0)
+        return;
+    const int nCmdShow = pData->nPendingShow;
+    pData->nPendingShow = -1;
+    HalvrenFrame* pFrame = pData->pFrame;
+    // A frame that went full screen meanwhile stays so: maximising would undo it.
+    if (nCmdShow == SW_SHOWMAXIMIZED && !pFrame->IsFullScreen())
+        pFrame->Maximize(true);
+    pFrame->Show();
+    FocusViewOf(pData);
 }
 
 void CWxBackend::FocusViewOf(NativeWindow* pFrameData)
@@ -1432,6 +1468,11 @@ void HalvrenCanvas::OnKey(wxKeyEvent& event)
 
 std::unique_ptr<CBackend> CreateWxBackend(int& argc, char** argv, std::string* error)
 {
+    // The OpenGL driver allocates and frees some megabytes while it draws a frame. With glibc's
+    // default trim threshold (raised only once a large block happens to be freed) the top of the
+    // heap goes back to the system after each frame and is faulted in again during the next,
+    // some 1500 page faults and 8 ms a frame at 1920 x 1080. A fixed threshold keeps it.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     std::string ignored;
     std::string& err = error ? *error : ignored;
     static bool s_bStarted = false;
