@@ -16,12 +16,35 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 // The one application object.
 CHalvrenApp theApp;
+
+// A path as standard error shows it: control characters (a newline in a file name) as \xNN,
+// so that every error stays the one line it is meant to be. Everything else is written as is.
+std::string Printable(const std::string& path)
+{
+    std::string shown;
+    for (const char c : path)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+        {
+            static const char HEX[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += HEX[byte >> 4];
+            shown += HEX[byte & 0x0F];
+        }
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FILE = 3;
@@ -55,7 +78,8 @@ int main(int argc, char** argv)
         TrialFileError trialError;
         if (!ReadTrialFile(path, &records, &trialError))
         {
-            std::cerr << "halvren: " << path << ": " << DescribeTrialFileError(trialError) << '\n';
+            std::cerr << "halvren: " << Printable(path) << ": "
+                      << DescribeTrialFileError(trialError) << '\n';
             return EXIT_FILE;
         }
         if (!options.strCheck.empty())
@@ -71,7 +95,7 @@ int main(int argc, char** argv)
         SetupFileError setupError;
         if (!ReadSetupFile(options.strSetup, &setup, &setupError))
         {
-            std::cerr << "halvren: " << options.strSetup << ": "
+            std::cerr << "halvren: " << Printable(options.strSetup) << ": "
                       << DescribeSetupFileError(setupError) << '\n';
             return EXIT_FILE;
         }
@@ -88,22 +112,24 @@ int main(int argc, char** argv)
         struct stat st{};
         if (stat(options.strRender.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         {
-            std::cerr << "halvren: --render needs an existing folder, and '" << options.strRender
-                      << "' is not one.\n";
+            std::cerr << "halvren: --render needs an existing folder, and '"
+                      << Printable(options.strRender) << "' is not one.\n";
             return EXIT_FILE;
         }
     }
 
     if (!options.strDocument.empty())
     {
-        std::FILE* f = std::fopen(options.strDocument.c_str(), "rb");
-        if (!f)
+        // Only looked at, never read; opened without waiting, since a pipe with no writer
+        // would block the start for good.
+        const int fd = ::open(options.strDocument.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
         {
-            std::cerr << "halvren: cannot open the document '" << options.strDocument
+            std::cerr << "halvren: cannot open the document '" << Printable(options.strDocument)
                       << "': " << std::strerror(errno) << ".\n";
             return EXIT_FILE;
         }
-        std::fclose(f);
+        ::close(fd);
     }
 
     std::vector<ScriptStep> steps;
@@ -112,7 +138,7 @@ int main(int argc, char** argv)
         std::ifstream in(options.strScript, std::ios::binary);
         if (!in)
         {
-            std::cerr << "halvren: cannot open the script '" << options.strScript
+            std::cerr << "halvren: cannot open the script '" << Printable(options.strScript)
                       << "': " << std::strerror(errno) << ".\n";
             return EXIT_FILE;
         }

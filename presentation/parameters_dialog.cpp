@@ -165,8 +165,17 @@ void CParDlg::OnSaveSetup()
         return;
     const std::string path = dlg.GetPathName();
     SetupFileError error;
+    // Nothing half-written is left behind: the file is replaced only once it is complete. A
+    // file that could not even be made says so as a file that cannot be opened does; one that
+    // failed while being written (a full disk, a size limit) says why.
     if (!WriteSetupFile(path, Values(), &error))
-        MessageBox("cannot open - " + path, std::string(), MB_OK);
+    {
+        if (error.bWriteBegun)
+            MessageBox("cannot write - " + path + "\n" + DescribeSetupFileError(error),
+                       std::string(), MB_OK);
+        else
+            MessageBox("cannot open - " + path, std::string(), MB_OK);
+    }
 }
 
 void CParDlg::OnLoadSetup()
@@ -183,7 +192,8 @@ void CParDlg::OnLoadSetup()
         switch (error.kind)
         {
         case SetupFileError::CannotOpen:
-            MessageBox("cannot open - " + path, std::string(), MB_OK);
+            MessageBox("cannot open - " + path + "\n" + DescribeSetupFileError(error),
+                       std::string(), MB_OK);
             break;
         case SetupFileError::Version:
             MessageBox("Different version!", std::string(), MB_OK);

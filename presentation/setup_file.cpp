@@ -3,6 +3,7 @@
 #include "platform/numbers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -122,8 +123,9 @@ std::string DescribeSetupFileError(const SetupFileError& error)
         return "it holds " + std::to_string(error.nDataBytes) +
                " bytes of data, and a setup file " + "holds " + std::to_string(SETUP_DATA_BYTES);
     case SetupFileError::Version:
-        return "it is a setup file of version " + std::to_string(error.nVersion) +
-               ", and this program reads version " + std::to_string(SETUP_FILE_VERSION);
+        return "its first four bytes give version " + std::to_string(error.nVersion) +
+               ", and this program reads setup files of version " +
+               std::to_string(SETUP_FILE_VERSION);
     case SetupFileError::BadValue:
     {
         const std::string what = std::string("its ") + SetupValueName(error.nValue) + " is " +
@@ -274,22 +276,56 @@ bool WriteSetupFile(const std::string& path, const SetupValues& values, SetupFil
     if (bOk)
         return true;
     std::remove(temp.c_str());
-    return FailSystem(pError, SetupFileError::CannotWrite, nErrno);
+    FailSystem(pError, SetupFileError::CannotWrite, nErrno);
+    if (pError)
+        pError->bWriteBegun = true;
+    return false;
 }
 
 bool ReadSetupFile(const std::string& path, SetupValues* pValues, SetupFileError* pError)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Opened without waiting, since a pipe with no writer would block here for good; what is not
+    // a regular file is refused before anything is read from it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return FailSystem(pError, SetupFileError::CannotOpen, errno);
+    struct FileCloser
+    {
+        int fd;
+        ~FileCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return FailSystem(pError, SetupFileError::CannotOpen, errno);
+    if (S_ISDIR(status.st_mode))
+        return FailSystem(pError, SetupFileError::CannotOpen, EISDIR);
+    if (!S_ISREG(status.st_mode))
+    {
+        SetupFileError error;
+        error.kind = SetupFileError::CannotOpen;
+        error.strDetail = S_ISFIFO(status.st_mode) ? "it is a pipe, not a regular file"
+                                                   : "it is a device or socket, not a regular file";
+        return Fail(pError, std::move(error));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
     // Only the bytes that can hold the data are read: what follows them is never looked at, and
-    // a very large file (or a device) picked by mistake costs nothing.
+    // a very large file picked by mistake costs nothing.
     std::string disk(SETUP_DISK_BYTES_READ, '\0');
-    disk.resize(std::fread(disk.data(), 1, disk.size(), file));
-    const bool bFailed = std::ferror(file) != 0;
-    const int nErrno = errno;
-    std::fclose(file);
-    if (bFailed)
-        return FailSystem(pError, SetupFileError::CannotOpen, nErrno);
+    std::size_t nGot = 0;
+    while (nGot < disk.size())
+    {
+        const ssize_t n = ::read(fd, disk.data() + nGot, disk.size() - nGot);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FailSystem(pError, SetupFileError::CannotOpen, errno);
+        if (n == 0)
+            break;
+        nGot += static_cast<std::size_t>(n);
+    }
+    disk.resize(nGot);
     return DecodeSetupFile(disk, pValues, pError);
 }

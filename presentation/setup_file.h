@@ -50,6 +50,9 @@ struct SetupFileError
     int nValue = 0;
     double dValue = 0.0;
     std::string strDetail;
+    // CannotWrite: whether the failure came after the file had been made, while its bytes were
+    // written or it was put in place (the partial file is removed again), rather than at making it.
+    bool bWriteBegun = false;
 };
 
 // One sentence that says what is wrong, without the path.

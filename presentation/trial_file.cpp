@@ -3,8 +3,11 @@
 #include "geometry/matrix3.h"
 #include "geometry/vector3.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -19,6 +22,15 @@ namespace
 
 // Longest piece of an offending token kept for the error report.
 constexpr std::size_t TOKEN_REPORT_LIMIT = 40;
+
+// The largest trial file read. A record takes about 1.3 kB at full precision, so this holds some
+// 200 000 records, far more than any presentation shows; a bigger file is refused before a byte
+// of it is read, so that a file picked by mistake (a disk image, a gigabyte of digits) costs
+// neither the time nor the memory of reading it.
+constexpr std::uint64_t TRIAL_FILE_MAX_BYTES = 256ull << 20;
+
+// The three bytes that UTF-8 text may start with to mark its encoding.
+constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
 
 bool IsSpace(char c)
 {
@@ -145,15 +157,56 @@ const char* CheckObjects(const TrialRecord& record)
                       "scaled to the screen");
 }
 
+// Length of the well-formed UTF-8 sequence at p (1 to 4), or 0 when the bytes there are none.
+std::size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char lead = *p;
+    if (lead < 0x80)
+        return 1;
+    std::size_t n = 0;
+    unsigned char low = 0x80; // bounds of the second byte, which rule out overlong forms,
+    unsigned char high = 0xBF; // surrogates and code points beyond U+10FFFF
+    if (lead >= 0xC2 && lead <= 0xDF)
+        n = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        n = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        n = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+    if (static_cast<std::size_t>(end - p) < n || p[1] < low || p[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
 std::string CutToken(const char* begin, const char* end)
 {
     if (static_cast<std::size_t>(end - begin) <= TOKEN_REPORT_LIMIT)
         return std::string(begin, end);
-    const char* cut = begin + TOKEN_REPORT_LIMIT;
-    // Do not split a UTF-8 sequence: back up over continuation bytes.
-    while (cut > begin && (static_cast<unsigned char>(*cut) & 0xC0) == 0x80)
-        --cut;
-    return std::string(begin, cut) + "...";
+    // Whole UTF-8 characters only, as many as fit; a byte that is not part of one counts alone
+    // (it is shown escaped).
+    const auto* const first = reinterpret_cast<const unsigned char*>(begin);
+    const auto* const last = reinterpret_cast<const unsigned char*>(end);
+    const unsigned char* cut = first;
+    for (;;)
+    {
+        const std::size_t n = std::max<std::size_t>(1, Utf8SequenceLength(cut, last));
+        if (static_cast<std::size_t>(cut - first) + n > TOKEN_REPORT_LIMIT)
+            break;
+        cut += n;
+    }
+    return std::string(begin, reinterpret_cast<const char*>(cut)) + "...";
 }
 
 bool Fail(TrialFileError* pError, int nRecord, int nNumber, std::string token, std::string reason)
@@ -163,6 +216,34 @@ bool Fail(TrialFileError* pError, int nRecord, int nNumber, std::string token, s
     pError->strToken = std::move(token);
     pError->strReason = std::move(reason);
     return false;
+}
+
+// Appends text as one printable line: control characters, bytes that are not UTF-8 and the
+// invisible byte-order mark are shown as \xNN, so that a message never breaks its line and a
+// toolkit that takes its text as UTF-8 shows all of it.
+void AppendPrintable(std::string& line, const std::string& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p != end)
+    {
+        std::size_t n = Utf8SequenceLength(p, end);
+        const bool bBom = n == 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+        if (n == 0 || bBom || *p < 0x20 || *p == 0x7F)
+        {
+            if (n == 0)
+                n = 1;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", p[i]);
+                line += escaped;
+            }
+        }
+        else
+            line.append(reinterpret_cast<const char*>(p), n);
+        p += n;
+    }
 }
 
 void AppendNumber(std::string& out, double value)
@@ -177,6 +258,12 @@ void AppendNumber(std::string& out, double value)
 bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
                     TrialFileError* pError)
 {
+    // An editor may put a byte-order mark in front of UTF-8 text; named here because as a token
+    // it would show as nothing at all.
+    if (text.substr(0, 3) == UTF8_BOM)
+        return Fail(pError, 0, 0, std::string(),
+                    "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF); a trial "
+                    "file holds only numbers and white space");
     std::vector<TrialRecord> records;
     TrialRecord* pRecord = nullptr; // the record being read, always records.back()
     int nRead = 0;                  // numbers read so far of the current record
@@ -242,7 +329,9 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
                         std::to_string(TRIAL_FILE_NUMBERS_PER_RECORD) + " numbers");
     }
     if (records.empty())
-        return Fail(pError, 0, 0, std::string(), "the file holds no numbers");
+        return Fail(pError, 0, 0, std::string(),
+                    text.empty() ? "the file is empty"
+                                 : "the file holds only white space, no numbers");
     *pRecords = std::move(records);
     return true;
 }
@@ -250,29 +339,63 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
 bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
                    TrialFileError* pError)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    // Opened without waiting: a pipe with no writer would otherwise block here for good. What is
+    // not a regular file is refused before anything is read from it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return Fail(pError, 0, 0, std::string(),
                     std::string("cannot open the file: ") + std::strerror(errno));
-
-    std::string text;
-    struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    struct FileCloser
     {
-        text.resize(static_cast<std::size_t>(status.st_size));
-        text.resize(std::fread(text.data(), 1, text.size(), file));
-    }
-    // Whatever the size said, read on to the end (the file may be a pipe or may have grown).
-    char chunk[65536];
-    std::size_t nGot;
-    while ((nGot = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, nGot);
-    const bool bFailed = std::ferror(file) != 0;
-    const int nErrno = errno;
-    std::fclose(file);
-    if (bFailed)
+        int fd;
+        ~FileCloser() { ::close(fd); }
+    } closer{fd};
+
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
         return Fail(pError, 0, 0, std::string(),
-                    std::string("cannot read the file: ") + std::strerror(nErrno));
+                    std::string("cannot open the file: ") + std::strerror(errno));
+    if (S_ISDIR(status.st_mode))
+        return Fail(pError, 0, 0, std::string(),
+                    std::string("cannot open the file: ") + std::strerror(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        return Fail(pError, 0, 0, std::string(),
+                    S_ISFIFO(status.st_mode)
+                        ? "cannot open the file: it is a pipe, not a regular file"
+                        : "cannot open the file: it is a device or socket, not a regular file");
+    const auto tooLarge = [pError](std::uint64_t nBytes, bool bAtLeast)
+    {
+        return Fail(pError, 0, 0, std::string(),
+                    "the file holds " + std::string(bAtLeast ? "more than " : "") +
+                        std::to_string(nBytes) + " bytes, and a trial file may hold at most " +
+                        std::to_string(TRIAL_FILE_MAX_BYTES) + " (" +
+                        std::to_string(TRIAL_FILE_MAX_BYTES >> 20) + " MiB)");
+    };
+    if (static_cast<std::uint64_t>(status.st_size) > TRIAL_FILE_MAX_BYTES)
+        return tooLarge(static_cast<std::uint64_t>(status.st_size), false);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    // Read to the end, whatever the size said (a file may grow while it is read, and some report
+    // a size of 0), but never beyond the limit.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(status.st_size));
+    char chunk[65536];
+    for (;;)
+    {
+        const ssize_t nGot = ::read(fd, chunk, sizeof chunk);
+        if (nGot < 0 && errno == EINTR)
+            continue;
+        if (nGot < 0)
+            return Fail(pError, 0, 0, std::string(),
+                        std::string("cannot read the file: ") + std::strerror(errno));
+        if (nGot == 0)
+            break;
+        if (text.size() + static_cast<std::size_t>(nGot) > TRIAL_FILE_MAX_BYTES)
+            return tooLarge(TRIAL_FILE_MAX_BYTES, true);
+        text.append(chunk, static_cast<std::size_t>(nGot));
+    }
     return ParseTrialFile(text, pRecords, pError);
 }
 
@@ -287,20 +410,7 @@ std::string DescribeTrialFileError(const TrialFileError& error)
         if (!error.strToken.empty())
         {
             line += " ('";
-            for (const char c : error.strToken)
-            {
-                const unsigned char byte = static_cast<unsigned char>(c);
-                if (byte < 0x20 || byte == 0x7F)
-                {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-                    line += escaped;
-                }
-                else
-                {
-                    line += c;
-                }
-            }
+            AppendPrintable(line, error.strToken);
             line += "')";
         }
         line += ": ";

@@ -10,25 +10,10 @@
 #include "view/halvren_view.h"
 
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
 const char* const ANONYMOUS_SUBJECT = "anonymous";
-
-bool ReadWholeFile(const std::string& path, std::string* pText)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad())
-        return false;
-    *pText = contents.str();
-    return true;
-}
 
 bool IsBuiltInTrial(const TrialRecord* pRecord)
 {
@@ -105,19 +90,20 @@ void CHalvrenView::OnFileOpen()
 
 bool CHalvrenView::InstallTrialFile(const std::string& path)
 {
-    // The whole file is read and checked before anything of the current list is touched.
-    std::string text;
-    if (!ReadWholeFile(path, &text))
-    {
-        MessageBox("cannot open - " + path, std::string(), MB_OK);
-        return false;
-    }
+    // The whole file is read and checked before anything of the current list is touched, by the
+    // same reader as --check and --trials.
     std::vector<TrialRecord> records;
     TrialFileError error;
-    if (!ParseTrialFile(text, &records, &error))
+    if (!ReadTrialFile(path, &records, &error))
     {
-        MessageBox("cannot read - " + path + "\n" + DescribeTrialFileError(error), std::string(),
-                   MB_OK);
+        // A file that could not be opened at all is reported as such; one that was read but
+        // is not a trial file says where and why. The reader's reasons for the first kind
+        // all begin with these words.
+        const bool bNotOpened = error.nRecord == 0 &&
+                                error.strReason.rfind("cannot open the file", 0) == 0;
+        MessageBox((bNotOpened ? "cannot open - " : "cannot read - ") + path + "\n" +
+                       DescribeTrialFileError(error),
+                   std::string(), MB_OK);
         return false;
     }
 

@@ -1,5 +1,6 @@
 // The program's command line, run as a user runs it: help, usage errors, --check, --script and
 // --render, with their output, files and exit codes.
+#include "cli_support.h"
 #include "frame_probe.h"
 #include "platform/headless/png_writer.h"
 #include "presentation/trial_file.h"
@@ -18,81 +19,10 @@
 
 namespace
 {
-struct RunResult
-{
-    int nExit = -1;
-    std::string strOut;
-    std::string strErr;
-};
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char dir[] = "/tmp/halvren-cli-XXXXXX";
-        m_path = mkdtemp(dir) ? dir : "";
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    const std::string& Path() const { return m_path; }
-    std::string Write(const std::string& name, const std::string& contents) const
-    {
-        const std::string path = m_path + "/" + name;
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
-    }
-    std::set<std::string> Files() const
-    {
-        std::set<std::string> names;
-        if (DIR* d = opendir(m_path.c_str()))
-        {
-            while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.')
-                    names.insert(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
-
-// Runs the program with 'args' (no shell), capturing its output.
-RunResult RunHalvren(const std::vector<std::string>& args, const TempDir& scratch)
-{
-    const std::string out = scratch.Path() + "/.out";
-    const std::string err = scratch.Path() + "/.err";
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(err.c_str(), "w", stderr);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(HALVREN_BINARY));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        unsetenv("DISPLAY");
-        execv(HALVREN_BINARY, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    RunResult r;
-    r.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.strOut = Slurp(out);
-    r.strErr = Slurp(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
+using cli::RunHalvren;
+using cli::RunResult;
+using cli::Slurp;
+using cli::TempDir;
 
 std::string Trials(int n)
 {

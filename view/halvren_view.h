@@ -163,6 +163,9 @@ public:
     POINT m_ptDragLast;
     unsigned int m_nFontListBase = 0;
     GLYPHMETRICSFLOAT m_agmf[256] = {};
+    // Whether the font lists hold glyphs. Without any font to build them from, text is skipped
+    // (after one warning) and everything else is drawn.
+    bool m_bOutlineFontUsable = false;
     std::string m_strSubject;
     bool m_bLoading = false;
     double m_dEdgeAdjStepCm = 0.0;

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -148,9 +149,16 @@ void CHalvrenView::BuildOutlineFont()
                       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Courier New");
     CClientDC dc(this);
     CFont* pOldFont = dc.SelectObject(&m_font);
-    wglUseFontOutlinesA(dc.GetSafeHdc(), 0, 255, m_nFontListBase, 0.0f, 0.0f, WGL_FONT_POLYGONS,
-                        m_agmf);
+    m_bOutlineFontUsable = wglUseFontOutlinesA(dc.GetSafeHdc(), 0, 255, m_nFontListBase, 0.0f,
+                                               0.0f, WGL_FONT_POLYGONS, m_agmf) != FALSE;
     dc.SelectObject(pOldFont);
+    // With a context but no font at all (a system without scalable fonts, or whose font
+    // configuration cannot be read), the presentation still runs: it shows its objects and
+    // leaves out the titles, and says so once. Without a context nothing is drawn anyway.
+    if (!m_bOutlineFontUsable && wglGetCurrentContext() != nullptr)
+        std::fputs("halvren: warning: no outline font could be loaded (neither \"Courier New\" "
+                   "nor any other scalable font), so titles are not drawn.\n",
+                   stderr);
 }
 
 void CHalvrenView::OnSize(UINT /*nType*/, int cx, int cy)

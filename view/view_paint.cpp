@@ -91,6 +91,9 @@ void CHalvrenView::SetupPane(int nSlot, const std::string& strTitle)
 
 void CHalvrenView::DrawOutlineText(float x, float y, float z, const char* pszText)
 {
+    // Lists without glyphs would draw nothing; the text is left out as a whole.
+    if (!m_bOutlineFontUsable)
+        return;
     char text[256];
     std::size_t length = 0;
     if (pszText)

@@ -1,0 +1,440 @@
+#include "contracts.h"
+
+#include "presentation/setup_file.h"
+#include "presentation/trial_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+[[noreturn]] void Broken(const char* reader, const std::string& what)
+{
+    std::fprintf(stderr, "halvren fuzz: the %s reader broke its promise: %s\n", reader,
+                 what.c_str());
+    std::abort();
+}
+
+std::uint64_t BitsOf(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::uint32_t BitsOf(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// --- trial files ---------------------------------------------------------------------------
+
+bool IsFileSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The file's numbers as the format defines them: runs of anything but white space.
+std::vector<std::string_view> SplitTokens(std::string_view text)
+{
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        while (i < text.size() && IsFileSpace(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !IsFileSpace(text[i]))
+            ++i;
+        if (i > start)
+            tokens.push_back(text.substr(start, i - start));
+    }
+    return tokens;
+}
+
+// Number n (2..103) of a record, in file order, read through the field names.
+double RealOf(const TrialRecord& record, int n)
+{
+    const double head[6] = {record.dValue1, record.dValue2, record.dValue3,
+                            record.dRotX,   record.dRotY,   record.dRotZ};
+    if (n <= 7)
+        return head[n - 2];
+    const int k = n - 8;
+    const CVector3& v = k < 48 ? record.vOriginal[k / 3] : record.vRecovered[(k - 48) / 3];
+    const double xyz[3] = {v.x, v.y, v.z};
+    return xyz[k % 3];
+}
+
+// Which number of a record differs from the other's, bit for bit; 0 when none does.
+int FirstDifference(const TrialRecord& a, const TrialRecord& b)
+{
+    if (a.nTag != b.nTag)
+        return 1;
+    for (int n = 2; n <= TRIAL_FILE_NUMBERS_PER_RECORD; ++n)
+        if (BitsOf(RealOf(a, n)) != BitsOf(RealOf(b, n)))
+            return n;
+    return 0;
+}
+
+// One line a person can read and a toolkit that takes UTF-8 shows whole: well-formed UTF-8
+// (decoded here on its own, not by the reader's code), no control characters, no byte-order
+// mark. Returns what is wrong, or an empty text.
+std::string LineProblem(const std::string& line)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    const auto* const end = p + line.size();
+    while (p < end)
+    {
+        unsigned code = *p;
+        int nMore = 0;
+        if (code < 0x80)
+            nMore = 0;
+        else if ((code & 0xE0) == 0xC0)
+            nMore = 1, code &= 0x1F;
+        else if ((code & 0xF0) == 0xE0)
+            nMore = 2, code &= 0x0F;
+        else if ((code & 0xF8) == 0xF0)
+            nMore = 3, code &= 0x07;
+        else
+            return "a byte that cannot start a UTF-8 character";
+        if (end - p <= nMore)
+            return "a UTF-8 character cut off at the end";
+        for (int i = 1; i <= nMore; ++i)
+        {
+            if ((p[i] & 0xC0) != 0x80)
+                return "a UTF-8 character with a bad continuation byte";
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        static const unsigned SMALLEST[4] = {0, 0x80, 0x800, 0x10000};
+        if (code < SMALLEST[nMore] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return "an overlong or impossible UTF-8 character";
+        if (code < 0x20 || code == 0x7F)
+            return "a control character";
+        if (code == 0xFEFF)
+            return "an invisible byte-order mark";
+        p += nMore + 1;
+    }
+    return std::string();
+}
+
+TrialRecord TrialSentinel()
+{
+    TrialRecord record{};
+    record.nTag = 12345;
+    record.dValue1 = 0.5;
+    record.vRecovered[15].z = -7.25;
+    return record;
+}
+
+void CheckRefusedTrialFile(std::string_view text, const std::vector<TrialRecord>& records,
+                           const TrialFileError& error)
+{
+    const TrialRecord sentinel = TrialSentinel();
+    if (records.size() != 1 || FirstDifference(records[0], sentinel) != 0)
+        Broken("trial-file", "a refused file changed the caller's list");
+    if (error.strReason.empty())
+        Broken("trial-file", "a refusal without a reason");
+    if (error.nRecord < 0 || error.nNumber < 0 || error.nNumber > TRIAL_FILE_NUMBERS_PER_RECORD)
+        Broken("trial-file", "a refusal at record " + std::to_string(error.nRecord) +
+                                 ", number " + std::to_string(error.nNumber));
+    if (error.nRecord == 0 && (error.nNumber != 0 || !error.strToken.empty()))
+        Broken("trial-file", "a refusal of the whole file that names a number or token");
+
+    const std::vector<std::string_view> tokens = SplitTokens(text);
+    if (error.nRecord > 0)
+    {
+        // The place lies inside the file, or just after its last number when a record is cut.
+        const std::size_t place =
+            static_cast<std::size_t>(error.nRecord - 1) * TRIAL_FILE_NUMBERS_PER_RECORD +
+            static_cast<std::size_t>(error.nNumber > 0 ? error.nNumber - 1 : 0);
+        if (place > tokens.size())
+            Broken("trial-file", "record " + std::to_string(error.nRecord) + ", number " +
+                                     std::to_string(error.nNumber) + " is beyond the file's " +
+                                     std::to_string(tokens.size()) + " numbers");
+        if (!error.strToken.empty())
+        {
+            // The token shown is the one at that place, or its first part followed by "...".
+            std::string_view shown = error.strToken;
+            const bool bCut = shown.size() > 3 && shown.substr(shown.size() - 3) == "...";
+            if (bCut)
+                shown.remove_suffix(3);
+            const bool bFound =
+                place < tokens.size() &&
+                (bCut ? tokens[place].substr(0, shown.size()) == shown : tokens[place] == shown);
+            if (!bFound || shown.size() > 40)
+                Broken("trial-file", "the token shown, '" + error.strToken +
+                                         "', is not the one at the place named");
+        }
+    }
+    const std::string line = DescribeTrialFileError(error);
+    const std::string problem = LineProblem(line);
+    if (!problem.empty())
+        Broken("trial-file", "the description holds " + problem);
+    if (line.size() < error.strReason.size() ||
+        line.compare(line.size() - error.strReason.size(), std::string::npos, error.strReason) != 0)
+        Broken("trial-file", "the description does not end with the reason");
+}
+
+void CheckAcceptedTrialFile(std::string_view text, const std::vector<TrialRecord>& records)
+{
+    const std::vector<std::string_view> tokens = SplitTokens(text);
+    if (records.empty() || tokens.size() != records.size() * TRIAL_FILE_NUMBERS_PER_RECORD)
+        Broken("trial-file", "an accepted file of " + std::to_string(tokens.size()) +
+                                 " numbers gave " + std::to_string(records.size()) + " records");
+    // Every number is what the C library reads from its text (this process runs in the C
+    // locale), and the text is a number as a whole.
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+    {
+        const TrialRecord& record = records[i / TRIAL_FILE_NUMBERS_PER_RECORD];
+        const int n = static_cast<int>(i % TRIAL_FILE_NUMBERS_PER_RECORD) + 1;
+        const std::string token(tokens[i]);
+        char* end = nullptr;
+        if (n == 1)
+        {
+            const long long tag = std::strtoll(token.c_str(), &end, 10);
+            if (*end != '\0' || tag != record.nTag)
+                Broken("trial-file", "the tag '" + token + "' was read as " +
+                                         std::to_string(record.nTag));
+            continue;
+        }
+        const double value = std::strtod(token.c_str(), &end);
+        const double got = RealOf(record, n);
+        if (*end != '\0' || BitsOf(value) != BitsOf(got) || !std::isfinite(got))
+            Broken("trial-file", "number " + std::to_string(n) + " '" + token + "' was read as " +
+                                     std::to_string(got));
+    }
+    // Written out and read again, every record comes back bit for bit.
+    std::vector<TrialRecord> again;
+    TrialFileError error;
+    if (!ParseTrialFile(FormatTrialFile(records), &again, &error))
+        Broken("trial-file", "what FormatTrialFile wrote was refused: " +
+                                 DescribeTrialFileError(error));
+    if (again.size() != records.size())
+        Broken("trial-file", "a round trip changed the number of records");
+    for (std::size_t r = 0; r < records.size(); ++r)
+        if (const int n = FirstDifference(again[r], records[r]))
+            Broken("trial-file", "a round trip changed record " + std::to_string(r + 1) +
+                                     ", number " + std::to_string(n));
+}
+
+// --- setup files ---------------------------------------------------------------------------
+
+constexpr unsigned char LF = 0x0A;
+constexpr unsigned char CR = 0x0D;
+
+// The data bytes of a file as text mode reads them, worked out here on its own: a 0x0D that is
+// followed by a 0x0A is dropped, every other byte is kept.
+std::string DataOf(const std::string& disk)
+{
+    std::string data;
+    for (std::size_t i = 0; i < disk.size(); ++i)
+        if (!(static_cast<unsigned char>(disk[i]) == CR && i + 1 < disk.size() &&
+              static_cast<unsigned char>(disk[i + 1]) == LF))
+            data.push_back(disk[i]);
+    return data;
+}
+
+template <typename T> T LittleEndian(const std::string& data, std::size_t offset)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        bits |= std::uint64_t{static_cast<unsigned char>(data[offset + i])} << (8 * i);
+    T value;
+    if constexpr (sizeof(T) == 8)
+        std::memcpy(&value, &bits, 8);
+    else
+    {
+        const auto low = static_cast<std::uint32_t>(bits);
+        std::memcpy(&value, &low, 4);
+    }
+    return value;
+}
+
+// The eight values at their offsets, widened to double, in file order.
+void ValuesAt(const std::string& data, double out[8])
+{
+    for (int i = 0; i < 6; ++i)
+        out[i] = LittleEndian<double>(data, 4 + 8 * static_cast<std::size_t>(i));
+    out[6] = LittleEndian<float>(data, 52);
+    out[7] = LittleEndian<float>(data, 56);
+}
+
+bool SameBits(const SetupValues& a, const SetupValues& b)
+{
+    return BitsOf(a.dScreenWidthCm) == BitsOf(b.dScreenWidthCm) &&
+           BitsOf(a.dScreenHeightCm) == BitsOf(b.dScreenHeightCm) &&
+           BitsOf(a.dEdgeAdjStepCm) == BitsOf(b.dEdgeAdjStepCm) &&
+           BitsOf(a.dAngleAdjStepDeg) == BitsOf(b.dAngleAdjStepDeg) &&
+           BitsOf(a.dProbeRadiusCm) == BitsOf(b.dProbeRadiusCm) &&
+           BitsOf(a.dProbeLengthCm) == BitsOf(b.dProbeLengthCm) &&
+           BitsOf(a.fViewDistanceCm) == BitsOf(b.fViewDistanceCm) &&
+           BitsOf(a.fComparisonSize) == BitsOf(b.fComparisonSize);
+}
+
+bool SameError(const SetupFileError& a, const SetupFileError& b)
+{
+    return a.kind == b.kind && a.nDataBytes == b.nDataBytes && a.nVersion == b.nVersion &&
+           a.nValue == b.nValue && BitsOf(a.dValue) == BitsOf(b.dValue);
+}
+
+SetupValues SetupSentinel()
+{
+    SetupValues v;
+    v.dScreenWidthCm = 12.5;
+    v.dScreenHeightCm = 9.75;
+    v.dEdgeAdjStepCm = -3.0;
+    v.dAngleAdjStepDeg = 1e-300;
+    v.dProbeRadiusCm = 0.0;
+    v.dProbeLengthCm = 2.0;
+    v.fViewDistanceCm = 55.5f;
+    v.fComparisonSize = -0.25f;
+    return v;
+}
+
+void CheckRefusedSetupFile(const std::string& data, const SetupValues& values,
+                           const SetupFileError& error)
+{
+    if (!SameBits(values, SetupSentinel()))
+        Broken("setup-file", "a refused file changed the caller's values");
+    if (DescribeSetupFileError(error).empty())
+        Broken("setup-file", "a refusal without a reason");
+    const bool bVersionRead = data.size() >= 4;
+    const std::int32_t version = bVersionRead ? LittleEndian<std::int32_t>(data, 0) : 0;
+    switch (error.kind)
+    {
+    case SetupFileError::Version:
+        if (!bVersionRead || version == SETUP_FILE_VERSION || error.nVersion != version)
+            Broken("setup-file", "a refusal for version " + std::to_string(error.nVersion) +
+                                     " of a file that gives " + std::to_string(version));
+        return;
+    case SetupFileError::Short:
+        if (data.size() >= SETUP_DATA_BYTES || error.nDataBytes != data.size() ||
+            (bVersionRead && version != SETUP_FILE_VERSION))
+            Broken("setup-file", "a refusal for " + std::to_string(error.nDataBytes) +
+                                     " data bytes of a file that holds " +
+                                     std::to_string(data.size()));
+        return;
+    case SetupFileError::BadValue:
+    {
+        if (data.size() < SETUP_DATA_BYTES || version != SETUP_FILE_VERSION || error.nValue < 0 ||
+            error.nValue >= SETUP_VALUE_COUNT)
+            Broken("setup-file", "a refusal for a value of a file that is not whole");
+        double all[8];
+        ValuesAt(data, all);
+        // The first value the display cannot use: not finite, or for the screen's width and
+        // height and the view distance, not more than 0.
+        const bool bMustBePositive[8] = {true, true, false, false, false, false, true, false};
+        int nFirstBad = -1;
+        for (int i = 0; i < 8 && nFirstBad < 0; ++i)
+            if (!std::isfinite(all[i]) || (bMustBePositive[i] && !(all[i] > 0.0)))
+                nFirstBad = i;
+        if (nFirstBad != error.nValue || BitsOf(all[nFirstBad]) != BitsOf(error.dValue))
+            Broken("setup-file", "a refusal that names value " + std::to_string(error.nValue) +
+                                     " when the first bad one is " + std::to_string(nFirstBad));
+        return;
+    }
+    default:
+        Broken("setup-file", "a refusal of bytes in memory as a file-system failure");
+    }
+}
+
+void CheckAcceptedSetupFile(const std::string& data, const SetupValues& values)
+{
+    if (data.size() < SETUP_DATA_BYTES || LittleEndian<std::int32_t>(data, 0) != SETUP_FILE_VERSION)
+        Broken("setup-file", "a file of " + std::to_string(data.size()) +
+                                 " data bytes or of another version was accepted");
+    SetupFileError error;
+    if (!CheckSetupValues(values, &error))
+        Broken("setup-file", "accepted values the display cannot use: " +
+                                 DescribeSetupFileError(error));
+    // What was taken is exactly what the 60 data bytes hold.
+    if (EncodeSetupData(values) != data.substr(0, SETUP_DATA_BYTES))
+        Broken("setup-file", "the values taken are not the file's 60 data bytes");
+    // Written and read again, the values come back bit for bit.
+    SetupValues again;
+    if (!DecodeSetupFile(EncodeSetupFile(values), &again, &error) || !SameBits(again, values))
+        Broken("setup-file", "a round trip did not give back the same values");
+}
+
+// A file in memory that ReadSetupFile can open by name, rewritten for every input.
+struct MemoryFile
+{
+    int fd = -1;
+    std::string path;
+};
+
+const MemoryFile& TheMemoryFile()
+{
+    static const MemoryFile file = []()
+    {
+        MemoryFile f;
+        f.fd = ::memfd_create("halvren-fuzz-setup", MFD_CLOEXEC);
+        if (f.fd < 0)
+            Broken("setup-file", "no memory file for the file-reading check");
+        f.path = "/proc/self/fd/" + std::to_string(f.fd);
+        return f;
+    }();
+    return file;
+}
+
+void CheckReadFromFile(const std::string& disk, bool bAccepted, const SetupValues& values,
+                       const SetupFileError& error)
+{
+    const MemoryFile& file = TheMemoryFile();
+    if (::ftruncate(file.fd, 0) != 0 ||
+        ::pwrite(file.fd, disk.data(), disk.size(), 0) != static_cast<ssize_t>(disk.size()))
+        Broken("setup-file", "the memory file could not be written");
+    const std::string& path = file.path;
+    SetupValues fromFile = SetupSentinel();
+    SetupFileError fileError;
+    const bool bFileAccepted = ReadSetupFile(path, &fromFile, &fileError);
+    if (bFileAccepted != bAccepted || !SameBits(fromFile, values) ||
+        (!bAccepted && !SameError(fileError, error)))
+        Broken("setup-file", "reading the bytes from a file (" +
+                                 DescribeSetupFileError(fileError) +
+                                 ") differs from decoding them in memory (" +
+                                 DescribeSetupFileError(error) + ")");
+}
+
+} // namespace
+
+void CheckTrialFileContract(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<TrialRecord> records{TrialSentinel()};
+    TrialFileError error;
+    if (ParseTrialFile(text, &records, &error))
+        CheckAcceptedTrialFile(text, records);
+    else
+        CheckRefusedTrialFile(text, records, error);
+}
+
+void CheckSetupFileContract(const std::uint8_t* data, std::size_t size)
+{
+    const std::string disk(reinterpret_cast<const char*>(data), size);
+    // The translation undoes itself, whatever the bytes.
+    if (FromTextModeBytes(ToTextModeBytes(disk)) != disk || FromTextModeBytes(disk) != DataOf(disk))
+        Broken("setup-file", "the line-end translation does not undo itself");
+
+    const std::string bytes = DataOf(disk);
+    SetupValues values = SetupSentinel();
+    SetupFileError error;
+    const bool bAccepted = DecodeSetupFile(disk, &values, &error);
+    if (bAccepted)
+        CheckAcceptedSetupFile(bytes, values);
+    else
+        CheckRefusedSetupFile(bytes, values, error);
+    CheckReadFromFile(disk, bAccepted, values, error);
+}

@@ -1,0 +1,26 @@
+// What the two file readers promise for any bytes at all, checked on one input at a time. The
+// libFuzzer targets call these on every input they make; the replay program calls them on the
+// seed corpus and on every input that once broke a promise (fuzz/regressions/), in the normal
+// test suite.
+//
+// A broken promise is reported on standard error with what was expected and what was found, and
+// ends the process with abort(), which libFuzzer records as a crash together with the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The trial-file reader (ParseTrialFile, DescribeTrialFileError):
+//  - a refused file leaves the caller's list exactly as it was, and says what is wrong in one
+//    printable line of UTF-8 that names a place inside the file;
+//  - an accepted file holds 103 numbers per record, each the value the C library reads from the
+//    same text, all finite, and written out by FormatTrialFile it reads back bit for bit.
+void CheckTrialFileContract(const std::uint8_t* data, std::size_t size);
+
+// The setup-file reader (DecodeSetupFile, ReadSetupFile, the line-end translation):
+//  - a refused file leaves the caller's values exactly as they were, with a reason that matches
+//    the bytes (too few, another version, a value the display cannot use);
+//  - an accepted file holds values the display can use, its 60 data bytes are exactly the
+//    encoding of those values, and they survive a write and a read bit for bit;
+//  - reading the same bytes from a file gives the same answer as decoding them in memory.
+void CheckSetupFileContract(const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,8 @@
+// libFuzzer target: the trial-file reader on any bytes, against its contract (contracts.h).
+#include "contracts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CheckTrialFileContract(data, size);
+    return 0;
+}
