@@ -216,7 +216,7 @@ std::vector<HostileFile> HostileFiles()
          {noEntry}, 0},
         {"a good trial file at an awkward path", Made::Contents, Records(3), "good " + AWKWARD,
          {}, 3, {SETUP_VERSION}, 0},
-        // Setup files, of 0 bytes (above), 59, 60 and 61 bytes, and 4096 (the garbage above).
+        // Setup files, of 0 bytes (above), 59, 60, 61 and 4096 bytes (also the garbage above).
         {"59 bytes", Made::Contents, SetupBytes(WIDTH_40).substr(0, 59), "59.cfg", {binaryTag},
          0, {"it holds 59 bytes of data, and a setup file holds 60"}, 0},
         {"60 bytes, at an awkward path", Made::Contents, SetupBytes(WIDTH_40),
@@ -225,6 +225,8 @@ std::vector<HostileFile> HostileFiles()
         // making that starts with them.
         {"61 bytes", Made::Contents, SetupBytes(WIDTH_40) + "X", "61.cfg", {binaryTag}, 0, {},
          40.0},
+        {"4096 bytes that start with a setup", Made::Contents,
+         SetupBytes(WIDTH_40) + Garbage(4096 - 60), "4096.cfg", {binaryTag}, 0, {}, 40.0},
         {"a lone 0x0D before a byte that is not 0x0A", Made::Contents,
          SetupBytes(WIDTH_LONE_CR), "cr.cfg", {binaryTag}, 0, {}, DoubleOfBits(WIDTH_LONE_CR)},
         {"a 0x0D at the very end", Made::Contents, SetupBytes(WIDTH_40, 0x0D3F4000u),
