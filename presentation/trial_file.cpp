@@ -320,6 +320,15 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
             if (const char* reason = CheckObjects(*pRecord))
                 return Fail(pError, nRecord, 0, std::string(), reason);
             nRead = 0;
+            // The first record's length tells how many the file holds, give or take the
+            // spread of number lengths: room for them and an eighth more, so that a long file
+            // is not copied as the list grows. (Address space only, until records fill it.)
+            if (nRecord == 1)
+            {
+                const std::size_t nFirst = static_cast<std::size_t>(p - text.data());
+                const std::size_t nGuess = text.size() / nFirst;
+                records.reserve(nGuess + nGuess / 8 + 1);
+            }
         }
     }
     if (nRead != 0)

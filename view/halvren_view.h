@@ -67,7 +67,8 @@ public:
     void InitProbe();
 
     // --- frame composition ------------------------------------------------------------------
-    void SetupPane(int nSlot, const std::string& strTitle);
+    // The title is taken as it stands, so a scene's per-frame titles cost no allocation.
+    void SetupPane(int nSlot, const char* pszTitle);
     // The viewport, frustum and model-view of an object pane whose content lies dDepth cm in
     // front of the eye: the pane slots of SetupPane, except that the title slot is unshifted.
     void SetupObjectPane(int nSlot, double dDepth);

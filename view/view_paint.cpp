@@ -81,12 +81,12 @@ void CHalvrenView::SetupObjectPane(int nSlot, double dDepth)
     glTranslated(0.0, 0.0, -dDepth);
 }
 
-void CHalvrenView::SetupPane(int nSlot, const std::string& strTitle)
+void CHalvrenView::SetupPane(int nSlot, const char* pszTitle)
 {
     // A title pane is an object pane at 100 cm, with the title slot shifted like the top pane.
     SetupObjectPane(nSlot == PANE_TITLE ? PANE_TOP : nSlot, 100.0);
     glColor3f(1.0f, 1.0f, 1.0f);
-    DrawOutlineText(0.0f, -5.0f, 0.0f, strTitle.c_str());
+    DrawOutlineText(0.0f, -5.0f, 0.0f, pszTitle);
 }
 
 void CHalvrenView::DrawOutlineText(float x, float y, float z, const char* pszText)
