@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -45,8 +46,8 @@ public:
     ~TempDir()
     {
         if (!m_path.empty())
-            std::system(("chmod -R u+rwx '" + m_path + "' 2>/dev/null; rm -rf '" + m_path + "'")
-                            .c_str());
+            std::system(
+                ("chmod -R u+rwx '" + m_path + "' 2>/dev/null; rm -rf '" + m_path + "'").c_str());
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -58,14 +59,15 @@ public:
         std::ofstream(path, std::ios::binary) << contents;
         return path;
     }
-    // The names in the folder (or in one of its subfolders), without those starting with '.'.
+    // Every name in the folder (or in one of its subfolders), hidden ones included, so that a
+    // temporary file left behind cannot hide behind a leading '.'.
     std::set<std::string> Files(const std::string& sub = std::string()) const
     {
         std::set<std::string> names;
         if (DIR* d = opendir((m_path + sub).c_str()))
         {
             while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.')
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
                     names.insert(e->d_name);
             closedir(d);
         }
@@ -78,7 +80,7 @@ private:
 
 struct RunResult
 {
-    int nExit = -1;        // the exit code, 128 + the signal, or -1 when the deadline passed
+    int nExit = -1; // the exit code, 128 + the signal, or -1 when the deadline passed
     bool bTimedOut = false;
     std::string strOut;
     std::string strErr;

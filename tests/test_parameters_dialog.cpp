@@ -11,7 +11,9 @@
 #include "presentation/setup_file.h"
 #include "presentation/start_options.h"
 
+#include "cli_support.h"
 #include <GL/gl.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,48 +32,11 @@ namespace
 {
 using Fields = std::vector<std::pair<int, std::string>>;
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char dir[] = "/tmp/halvren-params-XXXXXX";
-        m_path = mkdtemp(dir) ? dir : "";
-    }
-    ~TempDir()
-    {
-        chmod(m_path.c_str(), 0700);
-        std::system(("chmod -R u+w '" + m_path + "' 2>/dev/null; rm -rf '" + m_path + "'").c_str());
-    }
-    const std::string& Path() const { return m_path; }
-    std::string Write(const std::string& name, const std::string& contents) const
-    {
-        const std::string path = m_path + "/" + name;
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
-    }
-    std::set<std::string> Files(const std::string& sub = std::string()) const
-    {
-        std::set<std::string> names;
-        if (DIR* d = opendir((m_path + sub).c_str()))
-        {
-            while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.')
-                    names.insert(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using cli::RunHalvren;
+using cli::RunOptions;
+using cli::RunResult;
+using cli::Slurp;
+using cli::TempDir;
 
 SetupValues Defaults()
 {
@@ -739,40 +704,6 @@ TEST(ParametersCommandLine, SetupAndParametersOptions)
 
 // --- the program as it runs ---------------------------------------------------------------------
 
-struct RunResult
-{
-    int nExit = -1;
-    std::string strOut;
-    std::string strErr;
-};
-
-RunResult RunHalvren(const std::vector<std::string>& args, const TempDir& scratch)
-{
-    const std::string out = scratch.Path() + "/.out", err = scratch.Path() + "/.err";
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
-            _exit(126);
-        std::vector<char*> argv{const_cast<char*>(HALVREN_BINARY)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        unsetenv("DISPLAY");
-        execv(HALVREN_BINARY, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    RunResult r;
-    r.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.strOut = Slurp(out);
-    r.strErr = Slurp(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
-
 std::string TextChunk(const PngText& text, const std::string& key)
 {
     for (const auto& [k, v] : text)
@@ -791,8 +722,8 @@ TEST(ParametersCommandLine, RenderTakesTheSetupFile)
     const std::string plain = t.Path() + "/plain", near = t.Path() + "/near";
     ASSERT_EQ(mkdir(plain.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(near.c_str(), 0755), 0);
-    const RunResult r1 = RunHalvren({"--render", plain}, t);
-    const RunResult r2 = RunHalvren({"--render", near, "--setup", setup}, t);
+    const RunResult r1 = RunHalvren({"--render", plain}, RunOptions());
+    const RunResult r2 = RunHalvren({"--render", near, "--setup", setup}, RunOptions());
     ASSERT_EQ(r1.nExit, 0) << r1.strErr;
     ASSERT_EQ(r2.nExit, 0) << r2.strErr;
 
@@ -823,7 +754,7 @@ TEST(ParametersCommandLine, RenderTakesTheSetupFile)
     const std::string shortFile = t.Write("short.cfg", EncodeSetupFile(Defaults()).substr(0, 59));
     const std::string none = t.Path() + "/none";
     ASSERT_EQ(mkdir(none.c_str(), 0755), 0);
-    const RunResult refused = RunHalvren({"--render", none, "--setup", shortFile}, t);
+    const RunResult refused = RunHalvren({"--render", none, "--setup", shortFile}, RunOptions());
     EXPECT_EQ(refused.nExit, 3);
     EXPECT_EQ(refused.strErr,
               "halvren: " + shortFile + ": it holds 59 bytes of data, and a setup file holds 60\n");
@@ -854,7 +785,8 @@ TEST(ParametersCommandLine, ScriptSavesFromTheDialogAndConfirmsIt)
                                                     "dialog press 3\n"
                                                     "command 32772\n"
                                                     "close\n");
-    const RunResult r = RunHalvren({"--script", script, "--setup", setup, "--size", "400x300"}, t);
+    const RunResult r =
+        RunHalvren({"--script", script, "--setup", setup, "--size", "400x300"}, RunOptions());
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     SetupValues saved;
     ASSERT_TRUE(ReadSetupFile(t.Path() + "/saved.cfg", &saved, nullptr));

@@ -3,6 +3,8 @@
 // never leaves a half file behind.
 #include "presentation/setup_file.h"
 
+#include "cli_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,44 +79,8 @@ bool SameBits(const SetupValues& a, const SetupValues& b)
            std::memcmp(&a.fComparisonSize, &b.fComparisonSize, sizeof(float)) == 0;
 }
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char dir[] = "/tmp/halvren-setup-XXXXXX";
-        m_path = mkdtemp(dir) ? dir : "";
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    const std::string& Path() const { return m_path; }
-    std::string Write(const std::string& name, const std::string& contents) const
-    {
-        const std::string path = m_path + "/" + name;
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
-    }
-    std::set<std::string> Files() const
-    {
-        std::set<std::string> names;
-        if (DIR* d = opendir(m_path.c_str()))
-        {
-            while (dirent* e = readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    names.insert(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using cli::Slurp;
+using cli::TempDir;
 
 TEST(SetupFile, DefaultsAreTheExpectedSixtyBytes)
 {
