@@ -15,9 +15,39 @@ CFrameWnd* FrameOf(CWnd* pWnd)
 
 void DeliverMouse(CWnd* pWnd, UINT message, UINT nFlags, int x, int y)
 {
+    // Where the last message put the pointer, so that a press or release never arrives from a
+    // place the window was not told the pointer had reached: a toolkit may fold a burst of
+    // motion into the release (GTK does when the program is busy), and a drag must still end
+    // where the button came up.
+    static CWnd* s_pLastTarget = nullptr;
+    static int s_nLastX = 0, s_nLastY = 0;
+
     CWnd* pTarget = CWnd::GetCapture() ? CWnd::GetCapture() : pWnd;
-    if (CWnd::IsLive(pTarget))
-        pTarget->SendMessage(message, nFlags, MAKELPARAM(x, y));
+    if (!CWnd::IsLive(pTarget))
+        return;
+    const bool bMoved = pTarget != s_pLastTarget || x != s_nLastX || y != s_nLastY;
+    s_pLastTarget = pTarget;
+    s_nLastX = x;
+    s_nLastY = y;
+    if (message != WM_MOUSEMOVE && bMoved)
+    {
+        // The move comes first, with the buttons as they were before this press or release.
+        UINT nMoveFlags = nFlags;
+        if (message == WM_LBUTTONDOWN)
+            nMoveFlags &= ~MK_LBUTTON;
+        else if (message == WM_RBUTTONDOWN)
+            nMoveFlags &= ~MK_RBUTTON;
+        else if (message == WM_LBUTTONUP)
+            nMoveFlags |= MK_LBUTTON;
+        else if (message == WM_RBUTTONUP)
+            nMoveFlags |= MK_RBUTTON;
+        pTarget->SendMessage(WM_MOUSEMOVE, nMoveFlags, MAKELPARAM(x, y));
+        // The move may have ended the window or moved the capture.
+        pTarget = CWnd::GetCapture() ? CWnd::GetCapture() : pWnd;
+        if (!CWnd::IsLive(pTarget))
+            return;
+    }
+    pTarget->SendMessage(message, nFlags, MAKELPARAM(x, y));
 }
 
 void DeliverMouseWheel(CWnd* pWnd, UINT nFlags, int nDelta, int x, int y)

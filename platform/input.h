@@ -15,6 +15,8 @@ struct KeyModifiers
 };
 
 // WM_MOUSEMOVE, WM_LBUTTONDOWN, ... at client pixels (x, y) of pWnd, or of the capture window.
+// A press or release away from where the last message left the pointer is preceded by a
+// WM_MOUSEMOVE there.
 void DeliverMouse(CWnd* pWnd, UINT message, UINT nFlags, int x, int y);
 // WM_MOUSEWHEEL with the wheel delta (120 per notch), at (x, y) in client pixels of pWnd.
 void DeliverMouseWheel(CWnd* pWnd, UINT nFlags, int nDelta, int x, int y);

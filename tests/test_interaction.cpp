@@ -139,6 +139,22 @@ TEST_F(InteractionTest, ADragGoesOnOutsideTheWindowUntilRelease)
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], after));
 }
 
+// A toolkit may fold the last moves of a drag into the release (GTK does when the program is
+// busy): the drag still ends where the button came up, and a press far from the last move
+// turns nothing by itself.
+TEST_F(InteractionTest, ADragEndsWhereTheButtonComesUp)
+{
+    const CMatrix3 before = v->m_matObjectRot[0];
+    s.Backend().MouseMove(900, 700);
+    s.Backend().MouseDown(256, 480);
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], before));
+    s.Backend().MouseMove(266, 480);
+    s.Backend().MouseUp(296, 500); // no move reported between (266, 480) and here
+    EXPECT_FALSE(v->m_bDragging);
+    ExpectMatrixNear(v->m_matObjectRot[0],
+                     Rot(ROTATE_Y, 30) * Rot(ROTATE_X, 20) * Rot(ROTATE_Y, 10) * before, 1e-9);
+}
+
 TEST_F(InteractionTest, ClicksOutsideBothRectanglesOrWithoutDraggingDoNothing)
 {
     const CMatrix3 r0 = v->m_matObjectRot[0];
