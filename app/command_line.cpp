@@ -69,8 +69,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
             options.bDemo1 = true;
         else if (arg == "--parameters")
             options.bParameters = true;
-        else if (arg == "--check" || arg == "--trials" || arg == "--seed" || arg == "--render" ||
-                 arg == "--setup")
+        else if (arg == "--check" || arg == "--trials" || arg == "--open" || arg == "--seed" ||
+                 arg == "--render" || arg == "--setup")
         {
             if (i + 1 >= args.size())
             {
@@ -84,6 +84,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 options.strRender = value;
             else if (arg == "--trials")
                 options.strTrials = value;
+            else if (arg == "--open")
+                options.strOpen = value;
             else if (arg == "--setup")
                 options.strSetup = value;
             else
@@ -92,7 +94,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 const auto r = std::from_chars(value.data(), value.data() + value.size(), seed);
                 if (r.ec != std::errc() || r.ptr != value.data() + value.size())
                 {
-                    *pError = "--seed needs a whole number from 0 to 4294967295, not '" + value + "'.";
+                    *pError =
+                        "--seed needs a whole number from 0 to 4294967295, not '" + value + "'.";
                     return false;
                 }
                 options.bSeedGiven = true;
@@ -111,7 +114,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 options.strScript = value;
             else if (!ParseSize(value, &options.nWidth, &options.nHeight))
             {
-                *pError = "--size needs WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + value + "'.";
+                *pError =
+                    "--size needs WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + value + "'.";
                 return false;
             }
         }
@@ -122,12 +126,17 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         }
         else if (!options.strDocument.empty())
         {
-            *pError = "only one document may be given, but '" + options.strDocument +
-                      "' and '" + arg + "' were.";
+            *pError = "only one document may be given, but '" + options.strDocument + "' and '" +
+                      arg + "' were.";
             return false;
         }
         else
             options.strDocument = arg;
+    }
+    if (!options.strOpen.empty() && !options.strTrials.empty())
+    {
+        *pError = "--open and --trials both name the trial file to start with; give one.";
+        return false;
     }
     if (!options.strScript.empty() && !options.strRender.empty())
     {
@@ -155,8 +164,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
 
 std::string HalvrenUsage()
 {
-    return "Usage: halvren [DOC] [--demo1] [--trials FILE] [--setup FILE] [--parameters]\n"
-           "               [--seed N] [--backend NAME]\n"
+    return "Usage: halvren [DOC] [--demo1] [--trials FILE | --open FILE] [--setup FILE]\n"
+           "               [--parameters] [--seed N] [--backend NAME]\n"
            "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "               [DOC]\n"
@@ -169,6 +178,8 @@ std::string HalvrenUsage()
            "  --backend NAME  wx (the desktop, default) or headless (no display)\n"
            "  --demo1         start at the \"DEMO 1\" card, before the trial list's examples\n"
            "  --trials FILE   install this trial file at start, as File > Open does\n"
+           "  --open FILE     the same, but a file that cannot be read is reported in a\n"
+           "                  message box and the built-in trials are shown (for file managers)\n"
            "  --setup FILE    take the screen size and view distance from a setup file (.cfg)\n"
            "  --parameters    open the parameters dialog once the presentation has started\n"
            "  --seed N        seed the random placement of the objects with N\n"

@@ -13,6 +13,7 @@ struct HalvrenOptions
     std::string strRender;      // --render: every screen to PNG files in this folder
     bool bDemo1 = false;        // --demo1: start at the "DEMO 1" card
     std::string strTrials;      // --trials: install this trial file at start
+    std::string strOpen;        // --open: open this trial file at start, as File > Open does
     std::string strSetup;       // --setup: take the physical set-up from this setup file
     bool bParameters = false;   // --parameters: open the parameters dialog at start
     bool bSeedGiven = false;    // --seed

@@ -1,22 +1,22 @@
 // Start-up: the command line, the backend, the one application object and its message loop.
 #include "app/command_line.h"
-#include "app/headless_runs.h"
 #include "app/halvren_app.h"
+#include "app/headless_runs.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
+#include "platform/wx/wx_backend.h"
 #include "presentation/setup_file.h"
 #include "presentation/start_options.h"
 #include "presentation/trial_file.h"
 #include "view/halvren_view.h"
-#include "platform/wx/wx_backend.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,13 +103,18 @@ int main(int argc, char** argv)
         CurrentStartOptions().setup = setup;
     }
     CurrentStartOptions().bOpenParameters = options.bParameters;
-    CurrentStartOptions().strTrialsFile = options.strTrials;
+    // --trials was read and checked above; an --open file is read only by the presentation's
+    // start, which reports a file it cannot take in a message box, as File > Open does.
+    CurrentStartOptions().strTrialsFile =
+        options.strTrials.empty() ? options.strOpen : options.strTrials;
     CurrentStartOptions().bSeedGiven = options.bSeedGiven;
     CurrentStartOptions().nSeed = options.nSeed;
     CurrentStartOptions().bDemo1 = options.bDemo1 || !options.strRender.empty();
     if (!options.strRender.empty())
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (stat(options.strRender.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         {
             std::cerr << "halvren: --render needs an existing folder, and '"
@@ -162,12 +167,13 @@ int main(int argc, char** argv)
         {
             // The subject dialog of a trial file gets the anonymous subject, and random sides
             // only when a seed says how they fall.
-            backend->QueueDialogAnswer([bRandom = options.bSeedGiven](CDialog& dialog,
-                                                                        CDialogControls& controls) {
-                controls.SetText(1000, "anonymous");
-                controls.SetCheck(1002, bRandom ? 1 : 0);
-                dialog.OnDialogCommand(IDOK);
-            });
+            backend->QueueDialogAnswer(
+                [bRandom = options.bSeedGiven](CDialog& dialog, CDialogControls& controls)
+                {
+                    controls.SetText(1000, "anonymous");
+                    controls.SetCheck(1002, bRandom ? 1 : 0);
+                    dialog.OnDialogCommand(IDOK);
+                });
             DriveRender(*backend, options.strRender, options.bSeedGiven);
         }
         else
@@ -185,8 +191,9 @@ int main(int argc, char** argv)
         SetBackend(std::move(backend));
     }
 
-    theApp.SetCommandLine(options.strDocument.empty() ? std::vector<std::string>()
-                                                      : std::vector<std::string>{options.strDocument});
+    theApp.SetCommandLine(options.strDocument.empty()
+                              ? std::vector<std::string>()
+                              : std::vector<std::string>{options.strDocument});
     int nCode = 1;
     if (theApp.InitInstance())
     {

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
-#include <algorithm>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,13 +51,15 @@ TEST(CommandLine, HelpVersionAndUsageErrors)
         {{"--seed", "-3"}, "--seed needs a whole number"},
         {{"a.hvn", "b.hvn"}, "only one document may be given"},
         {{"--script"}, "--script needs a file."},
+        {{"--open", "a.tvl", "--trials", "b.tvl"}, "--open and --trials both name the trial file"},
     };
     for (const Case& c : cases)
     {
         const RunResult r = RunHalvren(c.args, t);
         EXPECT_EQ(r.nExit, 2) << c.message;
         EXPECT_NE(r.strErr.find(c.message), std::string::npos) << r.strErr;
-        EXPECT_EQ(std::count(r.strErr.begin(), r.strErr.end(), '\n'), 1) << r.strErr; // one sentence
+        EXPECT_EQ(std::count(r.strErr.begin(), r.strErr.end(), '\n'), 1)
+            << r.strErr; // one sentence
     }
 }
 
@@ -93,9 +97,10 @@ TEST(CommandLine, CheckReportsTrialsOrWhatIsWrong)
 TEST(CommandLine, ScriptSnapshotsAndClosesHeadless)
 {
     TempDir t;
-    const std::string script = t.Write("s.txt", "tick 2\nsnapshot " + t.Path() + "/one.png\n"
-                                                "key enter\ntick 3\nsnapshot " + t.Path() +
-                                                "/two.png\nclose\n");
+    const std::string script = t.Write("s.txt", "tick 2\nsnapshot " + t.Path() +
+                                                    "/one.png\n"
+                                                    "key enter\ntick 3\nsnapshot " +
+                                                    t.Path() + "/two.png\nclose\n");
     const RunResult r = RunHalvren({"--script", script, "--size", "400x300"}, t);
     EXPECT_EQ(r.nExit, 0) << r.strErr;
     HeadlessFrame one, two;
@@ -120,11 +125,13 @@ TEST(CommandLine, ScriptSavesFromTheParametersDialogThenConfirms)
     TempDir t;
     const std::string cfg = t.Path() + "/talk.cfg";
     const std::string shot = t.Path() + "/after.png";
-    const std::string script = t.Write("p.txt", "file " + cfg + "\n"
-                                                "dialog press 3 1006=80 then ok\n"
-                                                "command 32772\n"
-                                                "tick\n"
-                                                "snapshot " + shot + "\nclose\n");
+    const std::string script = t.Write("p.txt", "file " + cfg +
+                                                    "\n"
+                                                    "dialog press 3 1006=80 then ok\n"
+                                                    "command 32772\n"
+                                                    "tick\n"
+                                                    "snapshot " +
+                                                    shot + "\nclose\n");
     const RunResult r = RunHalvren({"--script", script, "--size", "320x240"}, t);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     // Save wrote the field as typed; OK then handed it to the view.
@@ -183,13 +190,59 @@ TEST(CommandLine, RenderFollowsTheTrialsAndTheSeed)
     {
         const std::string out = t.Path() + "/run" + std::to_string(run);
         ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-        const RunResult r =
-            RunHalvren({"--render", out, "--trials", trials, "--seed", "7", "--size", "320x240"}, t);
+        const RunResult r = RunHalvren(
+            {"--render", out, "--trials", trials, "--seed", "7", "--size", "320x240"}, t);
         ASSERT_EQ(r.nExit, 0) << r.strErr;
         for (const char* name : {"trial-01.png", "trial-02.png", "trial-03.png"})
             pictures[run].push_back(Slurp(out + "/" + name));
         EXPECT_TRUE(Slurp(out + "/trial-04.png").empty());
     }
     EXPECT_EQ(pictures[0], pictures[1]); // the same seed, the same sides
+}
+// What a file manager runs for a trial file: a file the program cannot take is shown in a
+// message box and the built-in trials follow; one it can take is presented like --trials'.
+TEST(CommandLine, OpenShowsWhatIsWrongInAMessageBoxAndGoesOn)
+{
+    TempDir t;
+    const std::string bad = t.Write("bad.tvl", "1 2 3\n");
+    const std::string good = t.Write("three.tvl", Trials(3));
+    struct Case
+    {
+        std::string path;
+        std::string shown; // on standard output, where a script run prints its message boxes
+        const char* trial; // the first trial's "Trial" text
+    };
+    const Case cases[] = {
+        {bad,
+         "[Halvren] cannot read - " + bad +
+             "\nrecord 1, number 4: the file ends after 3 of the record's 103 numbers\n",
+         "1 of 18"},
+        {t.Path() + "/none.tvl",
+         "[Halvren] cannot open - " + t.Path() +
+             "/none.tvl\ncannot open the file: " + std::strerror(ENOENT) + "\n",
+         "1 of 18"},
+        {good, "", "1 of 3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string shot = t.Path() + "/first.png";
+        const std::string script = t.Write("s.txt", "rclick 80 60\nsnapshot " + shot + "\nclose\n");
+        const RunResult r =
+            RunHalvren({"--open", c.path, "--demo1", "--script", script, "--size", "160x120"}, t);
+        EXPECT_EQ(r.nExit, 0) << r.strErr;
+        EXPECT_TRUE(r.strErr.empty()) << r.strErr;
+        EXPECT_EQ(r.strOut, c.shown);
+        HeadlessFrame frame;
+        PngText text;
+        std::string error;
+        ASSERT_TRUE(ReadPng(shot, &frame, &text, &error)) << error;
+        std::string trial;
+        for (const auto& [k, v] : text)
+            if (k == "Trial")
+                trial = v;
+        EXPECT_EQ(trial, c.trial);
+        std::remove(shot.c_str());
+    }
 }
 } // namespace

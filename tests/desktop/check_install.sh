@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a fresh prefix, checked as a desktop would use it: exactly the program, its
 # desktop entry, its MIME types, its icon (SVG and the PNG rendered from it) and its man page; the
-# desktop entry valid (desktop-file-validate), opening both file types with %f; the MIME types
+# desktop entries valid (desktop-file-validate), one for each file type, with %f; the MIME types
 # compiled by update-mime-database into the globs of .hvn and .tvl; the man page free of groff
 # warnings and naming every option of --help.
 #
@@ -27,6 +27,7 @@ rm -f "$prefix.log"
 # --- exactly these files ---------------------------------------------------------------------------
 share=$prefix/share
 expected="bin/halvren
+share/applications/halvren-open.desktop
 share/applications/halvren.desktop
 share/icons/hicolor/256x256/apps/halvren.png
 share/icons/hicolor/scalable/apps/halvren.svg
@@ -40,15 +41,26 @@ out=$("$prefix/bin/halvren" --version) || fail "the installed program does not r
 [[ $out == "Halvren $version" ]] || fail "the installed program says '$out', not 'Halvren $version'"
 
 # --- the desktop entry -------------------------------------------------------------------------------
+# The menu's entry opens a document; a hidden second one opens a trial file with --open, so that
+# a file that cannot be read is reported in a message box rather than on no one's terminal.
 desktop=$share/applications/halvren.desktop
-entry() { sed -n "s/^$1=//p" "$desktop"; }
-[[ $(entry Exec) == *' %f' ]] || fail "Exec '$(entry Exec)' does not end in %f"
-[[ ";$(entry Categories)" == *";Science;"* && ";$(entry Categories)" == *";Education;"* ]] ||
-    fail "Categories '$(entry Categories)' lack Science or Education"
-[[ -f $share/icons/hicolor/scalable/apps/$(entry Icon).svg ]] || fail "no icon for Icon=$(entry Icon)"
-mimetypes=$(entry MimeType | tr ';' ' ')
-for type in application/x-halvren-document application/x-halvren-trials; do
-    [[ " $mimetypes " == *" $type "* ]] || fail "MimeType '$(entry MimeType)' lacks $type"
+opener=$share/applications/halvren-open.desktop
+entry() { sed -n "s/^$2=//p" "$1"; }
+mimetypes=""
+for spec in "$desktop|halvren %f|application/x-halvren-document|" \
+    "$opener|halvren --open %f|application/x-halvren-trials|true"; do
+    IFS='|' read -r file exec type hidden <<<"$spec"
+    [[ $(entry "$file" Exec) == "$exec" ]] || fail "$file: Exec is '$(entry "$file" Exec)', not '$exec'"
+    [[ $(entry "$file" MimeType) == "$type;" ]] ||
+        fail "$file: MimeType is '$(entry "$file" MimeType)', not '$type;'"
+    [[ $(entry "$file" NoDisplay) == "$hidden" ]] ||
+        fail "$file: NoDisplay is '$(entry "$file" NoDisplay)', not '$hidden'"
+    categories=";$(entry "$file" Categories)"
+    [[ $categories == *";Science;"* && $categories == *";Education;"* ]] ||
+        fail "$file: Categories '$(entry "$file" Categories)' lack Science or Education"
+    icon=$(entry "$file" Icon)
+    [[ -f $share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "$file: no icon for Icon=$icon"
+    mimetypes+=" $type"
 done
 
 # --- the MIME types: each one of the entry's defined, and the globs compiled ---------------------
@@ -103,7 +115,7 @@ if ! command -v desktop-file-validate >/dev/null; then
     exit 77
 fi
 # Hints are advice; Science and Education are both main categories, which earns one.
-report=$(desktop-file-validate --no-hints "$desktop" 2>&1) || fail "desktop-file-validate: $report"
+report=$(desktop-file-validate --no-hints "$desktop" "$opener" 2>&1) || fail "desktop-file-validate: $report"
 [[ -z $report ]] || fail "desktop-file-validate: $report"
 echo "PASS: cmake --install puts exactly the program, its desktop entry, MIME types, icon and man" \
     "page into the prefix; desktop-file-validate, update-mime-database and groff accept them"
