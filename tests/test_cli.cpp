@@ -32,6 +32,20 @@ std::string Trials(int n)
     return FormatTrialFile(records);
 }
 
+// The text a snapshot holds under 'key', or why there is none.
+std::string TextOfPng(const std::string& path, const std::string& key)
+{
+    HeadlessFrame frame;
+    PngText text;
+    std::string error;
+    if (!ReadPng(path, &frame, &text, &error))
+        return "(no picture: " + error + ")";
+    for (const auto& [k, v] : text)
+        if (k == key)
+            return v;
+    return "(no text '" + key + "')";
+}
+
 TEST(CommandLine, HelpVersionAndUsageErrors)
 {
     TempDir t;
@@ -137,15 +151,7 @@ TEST(CommandLine, ScriptSavesFromTheParametersDialogThenConfirms)
     // Save wrote the field as typed; OK then handed it to the view.
     const std::string bytes = Slurp(cfg);
     EXPECT_GE(bytes.size(), 60u);
-    HeadlessFrame frame;
-    PngText text;
-    std::string error;
-    ASSERT_TRUE(ReadPng(shot, &frame, &text, &error)) << error;
-    std::string distance;
-    for (const auto& [k, v] : text)
-        if (k == "View distance cm")
-            distance = v;
-    EXPECT_EQ(distance, "80");
+    EXPECT_EQ(TextOfPng(shot, "View distance cm"), "80");
 }
 
 TEST(CommandLine, RenderWritesEveryScreenOnce)
@@ -233,15 +239,7 @@ TEST(CommandLine, OpenShowsWhatIsWrongInAMessageBoxAndGoesOn)
         EXPECT_EQ(r.nExit, 0) << r.strErr;
         EXPECT_TRUE(r.strErr.empty()) << r.strErr;
         EXPECT_EQ(r.strOut, c.shown);
-        HeadlessFrame frame;
-        PngText text;
-        std::string error;
-        ASSERT_TRUE(ReadPng(shot, &frame, &text, &error)) << error;
-        std::string trial;
-        for (const auto& [k, v] : text)
-            if (k == "Trial")
-                trial = v;
-        EXPECT_EQ(trial, c.trial);
+        EXPECT_EQ(TextOfPng(shot, "Trial"), c.trial);
         std::remove(shot.c_str());
     }
 }
