@@ -12,6 +12,7 @@
 #include "presentation/start_options.h"
 
 #include "cli_support.h"
+#include "setup_defaults.h"
 #include <GL/gl.h>
 
 #include <gtest/gtest.h>
@@ -37,20 +38,6 @@ using cli::RunOptions;
 using cli::RunResult;
 using cli::Slurp;
 using cli::TempDir;
-
-SetupValues Defaults()
-{
-    SetupValues v;
-    v.dScreenWidthCm = 28.7;
-    v.dScreenHeightCm = 21.6;
-    v.dEdgeAdjStepCm = 0.05;
-    v.dAngleAdjStepDeg = 0.2;
-    v.dProbeRadiusCm = 0.5;
-    v.dProbeLengthCm = 1.0;
-    v.fViewDistanceCm = 100.0f;
-    v.fComparisonSize = 0.75f;
-    return v;
-}
 
 HeadlessOptions Screen(int sx, int sy, int cx, int cy)
 {
@@ -309,7 +296,7 @@ TEST(ParametersDialog, SaveWritesTheFieldsAsReadAndLoadPutsBackTheBits)
     // The defaults, saved under a name typed without an extension.
     b.QueueFileAnswer(t.Path() + "/defaults");
     OpenParameters(s, TypeAndPress({}, {IDC_SETUP_SAVE, IDCANCEL}));
-    EXPECT_EQ(Slurp(t.Path() + "/defaults.cfg"), EncodeSetupFile(Defaults()));
+    EXPECT_EQ(Slurp(t.Path() + "/defaults.cfg"), EncodeSetupFile(StartSetupValues()));
     EXPECT_EQ(Slurp(t.Path() + "/defaults.cfg").size(), 60u);
 
     // Typed values, with a refused field: the transfer stops there, so that field and the ones
@@ -383,11 +370,12 @@ TEST(ParametersDialog, FailedSaveOrLoadSaysSoAndKeepsTheFields)
 {
     TempDir t;
     const std::string plain = t.Write("plain", "a regular file");
-    std::string version2 = EncodeSetupFile(Defaults());
+    std::string version2 = EncodeSetupFile(StartSetupValues());
     version2[0] = 2;
     const std::string wrongVersion = t.Write("v2.cfg", version2);
-    const std::string shortFile = t.Write("short.cfg", EncodeSetupFile(Defaults()).substr(0, 59));
-    SetupValues flat = Defaults();
+    const std::string shortFile =
+        t.Write("short.cfg", EncodeSetupFile(StartSetupValues()).substr(0, 59));
+    SetupValues flat = StartSetupValues();
     flat.dScreenHeightCm = 0.0;
     const std::string zeroHeight = t.Write("flat.cfg", EncodeSetupFile(flat));
     ASSERT_EQ(mkdir((t.Path() + "/locked").c_str(), 0555), 0);
@@ -490,7 +478,7 @@ TEST(Parameters, OkMovesTheProbeTipAlongItsDirectionToTheNewLength)
 TEST(Parameters, CancelChangesNothingEvenAfterALoad)
 {
     TempDir t;
-    SetupValues other = Defaults();
+    SetupValues other = StartSetupValues();
     other.dScreenWidthCm = 40.0;
     other.dScreenHeightCm = 30.0;
     other.dProbeLengthCm = 7.0;
@@ -639,7 +627,7 @@ TEST(Parameters, StartOptionsTakeTheSetupAndOpenTheDialog)
 {
     StartOptions options;
     options.bSetupGiven = true;
-    options.setup = Defaults();
+    options.setup = StartSetupValues();
     options.setup.dScreenWidthCm = 40.00000000000001; // 16 digits: the field shows 15
     options.setup.fViewDistanceCm = 80.0f;
     options.setup.dProbeLengthCm = 3.0;
@@ -715,7 +703,7 @@ std::string TextChunk(const PngText& text, const std::string& key)
 TEST(ParametersCommandLine, RenderTakesTheSetupFile)
 {
     TempDir t;
-    SetupValues nearer = Defaults();
+    SetupValues nearer = StartSetupValues();
     nearer.fViewDistanceCm = 80.0f;
     const std::string setup = t.Path() + "/nearer.cfg";
     ASSERT_TRUE(WriteSetupFile(setup, nearer, nullptr));
@@ -751,7 +739,8 @@ TEST(ParametersCommandLine, RenderTakesTheSetupFile)
     EXPECT_TRUE(Spans(above(trial80, 0.8), 0.2, 1024, 768));
 
     // A refused file is said on standard error and nothing runs.
-    const std::string shortFile = t.Write("short.cfg", EncodeSetupFile(Defaults()).substr(0, 59));
+    const std::string shortFile =
+        t.Write("short.cfg", EncodeSetupFile(StartSetupValues()).substr(0, 59));
     const std::string none = t.Path() + "/none";
     ASSERT_EQ(mkdir(none.c_str(), 0755), 0);
     const RunResult refused = RunHalvren({"--render", none, "--setup", shortFile}, RunOptions());
@@ -764,7 +753,7 @@ TEST(ParametersCommandLine, RenderTakesTheSetupFile)
 TEST(ParametersCommandLine, ScriptSavesFromTheDialogAndConfirmsIt)
 {
     TempDir t;
-    SetupValues nearer = Defaults();
+    SetupValues nearer = StartSetupValues();
     nearer.fViewDistanceCm = 80.0f;
     const std::string setup = t.Path() + "/nearer.cfg";
     ASSERT_TRUE(WriteSetupFile(setup, nearer, nullptr));

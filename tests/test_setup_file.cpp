@@ -4,6 +4,7 @@
 #include "presentation/setup_file.h"
 
 #include "cli_support.h"
+#include "setup_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,6 @@
 
 namespace
 {
-// The view's start values, as the dialog shows them at first.
-SetupValues Defaults()
-{
-    SetupValues v;
-    v.dScreenWidthCm = 28.7;
-    v.dScreenHeightCm = 21.6;
-    v.dEdgeAdjStepCm = 0.05;
-    v.dAngleAdjStepDeg = 0.2;
-    v.dProbeRadiusCm = 0.5;
-    v.dProbeLengthCm = 1.0;
-    v.fViewDistanceCm = 100.0f;
-    v.fComparisonSize = 0.75f;
-    return v;
-}
 
 std::string Bytes(std::initializer_list<int> bytes)
 {
@@ -84,11 +71,11 @@ using cli::TempDir;
 
 TEST(SetupFile, DefaultsAreTheExpectedSixtyBytes)
 {
-    EXPECT_EQ(EncodeSetupData(Defaults()), DEFAULT_BYTES);
-    EXPECT_EQ(EncodeSetupFile(Defaults()), DEFAULT_BYTES); // no 0x0A to translate
+    EXPECT_EQ(EncodeSetupData(StartSetupValues()), DEFAULT_BYTES);
+    EXPECT_EQ(EncodeSetupFile(StartSetupValues()), DEFAULT_BYTES); // no 0x0A to translate
     SetupValues back;
     ASSERT_TRUE(DecodeSetupFile(DEFAULT_BYTES, &back, nullptr));
-    EXPECT_TRUE(SameBits(back, Defaults()));
+    EXPECT_TRUE(SameBits(back, StartSetupValues()));
 }
 
 TEST(SetupFile, TextModeTranslatesLineFeedsOnly)
@@ -122,7 +109,7 @@ TEST(SetupFile, LineFeedsInTheValuesLengthenTheFileAndReadBack)
 {
     // Bit patterns chosen by hand: the width holds six bytes 0x0A, the probe length the pair
     // 0x0D 0x0A, the comparison size one 0x0A: eight bytes more on disk.
-    SetupValues v = Defaults();
+    SetupValues v = StartSetupValues();
     v.dScreenWidthCm = DoubleOfBits(0x40240A0A0A0A0A0Aull);
     v.dProbeLengthCm = DoubleOfBits(0x3FF0000000000A0Dull);
     v.fComparisonSize = FloatOfBits(0x3F400A00u);
@@ -206,7 +193,7 @@ TEST(SetupFile, ValuesTheDisplayCanUseAreTaken)
 {
     // Only the screen size and the view distance build the frustum; the held values may be 0 or
     // negative, and bytes after the data are not read.
-    SetupValues v = Defaults();
+    SetupValues v = StartSetupValues();
     v.dEdgeAdjStepCm = -1.0;
     v.dProbeLengthCm = 0.0;
     v.fComparisonSize = -0.5f;
@@ -222,7 +209,7 @@ TEST(SetupFile, WriteReplacesTheFileOnlyWhenComplete)
     // An older file is replaced, and a stray temporary name beside it is left alone.
     const std::string path = t.Write("a.cfg", "old contents");
     t.Write("a.cfg.part", "someone else's");
-    SetupValues v = Defaults();
+    SetupValues v = StartSetupValues();
     v.fViewDistanceCm = 80.0f;
     SetupFileError error;
     ASSERT_TRUE(WriteSetupFile(path, v, &error)) << DescribeSetupFileError(error);
