@@ -47,9 +47,9 @@ desktop=$share/applications/halvren.desktop
 opener=$share/applications/halvren-open.desktop
 entry() { sed -n "s/^$2=//p" "$1"; }
 mimetypes=""
-for spec in "$desktop|halvren %f|application/x-halvren-document|" \
+for row in "$desktop|halvren %f|application/x-halvren-document|" \
     "$opener|halvren --open %f|application/x-halvren-trials|true"; do
-    IFS='|' read -r file exec type hidden <<<"$spec"
+    IFS='|' read -r file exec type hidden <<<"$row"
     [[ $(entry "$file" Exec) == "$exec" ]] || fail "$file: Exec is '$(entry "$file" Exec)', not '$exec'"
     [[ $(entry "$file" MimeType) == "$type;" ]] ||
         fail "$file: MimeType is '$(entry "$file" MimeType)', not '$type;'"
