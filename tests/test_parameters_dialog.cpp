@@ -39,16 +39,6 @@ using cli::RunResult;
 using cli::Slurp;
 using cli::TempDir;
 
-HeadlessOptions Screen(int sx, int sy, int cx, int cy)
-{
-    HeadlessOptions o;
-    o.nScreenWidth = sx;
-    o.nScreenHeight = sy;
-    o.nClientWidth = cx;
-    o.nClientHeight = cy;
-    return o;
-}
-
 // Types the fields, then presses the buttons in order (a dialog still open afterwards is
 // cancelled by the backend).
 DialogAnswer TypeAndPress(Fields fields, std::vector<int> buttons)
@@ -519,7 +509,7 @@ TEST(Parameters, CancelChangesNothingEvenAfterALoad)
 TEST(Parameters, PixelSizeComesFromTheWholeScreenReadAgain)
 {
     // A client smaller than the screen, and a screen whose resolution changes meanwhile.
-    HeadlessSession s(Screen(1280, 1024, 640, 480));
+    HeadlessSession s(HeadlessOptions{1280, 1024, 640, 480});
     CHalvrenView* v = s.View();
     s.Backend().SetScreenSize(1600, 1200);
     OpenParameters(s, TypeAndPress({{IDC_SCREEN_WIDTH, "40"}, {IDC_SCREEN_HEIGHT, "30"}}, {IDOK}));
@@ -634,7 +624,7 @@ TEST(Parameters, StartOptionsTakeTheSetupAndOpenTheDialog)
     options.bOpenParameters = true;
     StartWith start(options);
     std::string distanceShown;
-    HeadlessSession s(Screen(1280, 1024, 1280, 1024), {},
+    HeadlessSession s(HeadlessOptions{1280, 1024, 1280, 1024}, {},
                       [&](CHeadlessBackend& b)
                       {
                           b.QueueDialogAnswer(

@@ -10,16 +10,6 @@
 
 namespace
 {
-HeadlessOptions Screen(int cx, int cy, int clientX, int clientY)
-{
-    HeadlessOptions o;
-    o.nScreenWidth = cx;
-    o.nScreenHeight = cy;
-    o.nClientWidth = clientX;
-    o.nClientHeight = clientY;
-    return o;
-}
-
 void ExpectVec4(GLenum light, GLenum pname, float a, float b, float c, float d)
 {
     float v[4] = {-1, -1, -1, -1};
@@ -55,8 +45,8 @@ TEST(ViewContext, CreatedViewHasItsFixedGlState)
 
     // The format asked for: 32 colour and 32 depth bits, double buffered.
     PIXELFORMATDESCRIPTOR pfd{};
-    ASSERT_NE(DescribePixelFormat(pView->m_pDC->GetSafeHdc(), GetPixelFormat(pView->m_pDC->GetSafeHdc()),
-                                  sizeof pfd, &pfd),
+    ASSERT_NE(DescribePixelFormat(pView->m_pDC->GetSafeHdc(),
+                                  GetPixelFormat(pView->m_pDC->GetSafeHdc()), sizeof pfd, &pfd),
               0);
     EXPECT_EQ(pfd.cColorBits, 32);
     EXPECT_EQ(pfd.cDepthBits, 32);
@@ -148,7 +138,7 @@ TEST(ViewContext, OutlineFontListsAndMetrics)
 
 TEST(ViewContext, PaintClearsToBlackAndSwaps)
 {
-    HeadlessSession session(Screen(800, 600, 320, 240));
+    HeadlessSession session(HeadlessOptions{800, 600, 320, 240});
     CHalvrenView* pView = session.View();
     ASSERT_NE(pView, nullptr);
     // A mode that draws nothing, and garbage in the back buffer: the paint must clear it.
@@ -173,7 +163,7 @@ TEST(ViewContext, PaintClearsToBlackAndSwaps)
 TEST(ViewContext, DefaultsAfterInitialUpdate)
 {
     // A window smaller than the screen: a pixel's size still comes from the screen.
-    HeadlessSession session(Screen(1280, 1024, 800, 600));
+    HeadlessSession session(HeadlessOptions{1280, 1024, 800, 600});
     CHalvrenView* v = session.View();
     ASSERT_NE(v, nullptr);
     // What the initial update itself leaves, before its posted start message is handled.
