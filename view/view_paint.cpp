@@ -44,14 +44,13 @@ namespace
 {
 // Where the viewport's lower-left corner goes so that the pane's centre lies where the pane
 // belongs. Integer divisions truncate toward zero.
-POINT PaneOrigin(int nSlot, int cx, int cy, bool bTitleSlotShifted)
+// The title slot is unshifted here; SetupPane draws title cards in the top pane's place.
+POINT PaneOrigin(int nSlot, int cx, int cy)
 {
     switch (nSlot)
     {
     case PANE_TOP:
         return POINT{0, cy / 4};
-    case PANE_TITLE:
-        return bTitleSlotShifted ? POINT{0, cy / 4} : POINT{0, 0};
     case PANE_LEFT:
         return POINT{-(cx / 4), -(cy / 8)};
     case PANE_RIGHT:
@@ -68,7 +67,7 @@ void CHalvrenView::SetupObjectPane(int nSlot, double dDepth)
 {
     const int cx = m_nClientWidth;
     const int cy = m_nClientHeight;
-    const POINT origin = PaneOrigin(nSlot, cx, cy, false);
+    const POINT origin = PaneOrigin(nSlot, cx, cy);
     glViewport(origin.x, origin.y, cx, cy);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -42,8 +42,7 @@ struct ScriptField
 struct ScriptDialogPress
 {
     int nButton;
-    std::vector<ScriptField> fields;          // the first press's fields (a is its button)
-    std::vector<ScriptDialogPress> presses;  // every press of a dialog answer, in order
+    std::vector<ScriptField> fields; // the fields set before this press
 };
 
 struct ScriptStep
