@@ -215,6 +215,15 @@ bool Fail(TrialFileError* pError, int nRecord, int nNumber, std::string token, s
     pError->nNumber = nNumber;
     pError->strToken = std::move(token);
     pError->strReason = std::move(reason);
+    pError->bNotOpened = false;
+    return false;
+}
+
+// A file that could not be opened, or is no regular file: nothing of it was read.
+bool FailToOpen(TrialFileError* pError, const std::string& detail)
+{
+    Fail(pError, 0, 0, std::string(), "cannot open the file: " + detail);
+    pError->bNotOpened = true;
     return false;
 }
 
@@ -322,12 +331,15 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
             nRead = 0;
             // The first record's length tells how many the file holds, give or take the
             // spread of number lengths: room for them and an eighth more, so that a long file
-            // is not copied as the list grows. (Address space only, until records fill it.)
+            // is not copied as the list grows. At most 128 Ki records (about 100 MB) are
+            // reserved ahead: a short first record in front of a large file that turns out
+            // not to be a trial file must not claim a gigabyte; past that the list grows.
             if (nRecord == 1)
             {
+                constexpr std::size_t MAX_RESERVED = std::size_t(1) << 17;
                 const std::size_t nFirst = static_cast<std::size_t>(p - text.data());
                 const std::size_t nGuess = text.size() / nFirst;
-                records.reserve(nGuess + nGuess / 8 + 1);
+                records.reserve(std::min(nGuess + nGuess / 8 + 1, MAX_RESERVED));
             }
         }
     }
@@ -352,8 +364,7 @@ bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
     // not a regular file is refused before anything is read from it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return Fail(pError, 0, 0, std::string(),
-                    std::string("cannot open the file: ") + std::strerror(errno));
+        return FailToOpen(pError, std::strerror(errno));
     struct FileCloser
     {
         int fd;
@@ -362,16 +373,13 @@ bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
 
     struct stat status;
     if (::fstat(fd, &status) != 0)
-        return Fail(pError, 0, 0, std::string(),
-                    std::string("cannot open the file: ") + std::strerror(errno));
+        return FailToOpen(pError, std::strerror(errno));
     if (S_ISDIR(status.st_mode))
-        return Fail(pError, 0, 0, std::string(),
-                    std::string("cannot open the file: ") + std::strerror(EISDIR));
+        return FailToOpen(pError, std::strerror(EISDIR));
     if (!S_ISREG(status.st_mode))
-        return Fail(pError, 0, 0, std::string(),
-                    S_ISFIFO(status.st_mode)
-                        ? "cannot open the file: it is a pipe, not a regular file"
-                        : "cannot open the file: it is a device or socket, not a regular file");
+        return FailToOpen(pError, S_ISFIFO(status.st_mode)
+                                      ? "it is a pipe, not a regular file"
+                                      : "it is a device or socket, not a regular file");
     const auto tooLarge = [pError](std::uint64_t nBytes, bool bAtLeast)
     {
         return Fail(pError, 0, 0, std::string(),

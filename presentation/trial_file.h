@@ -23,6 +23,7 @@ struct TrialFileError
     int nNumber = 0;       // 1..103 within the record; 0 when the problem is not about one number
     std::string strToken;  // the offending text as found in the file, cut to about 40 characters
     std::string strReason; // what is wrong, as one short clause
+    bool bNotOpened = false; // the file could not be opened as a regular file: nothing was read
 };
 
 // Parses a whole trial file held in memory. On success fills *pRecords (replacing its contents) and

@@ -97,11 +97,8 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
     if (!ReadTrialFile(path, &records, &error))
     {
         // A file that could not be opened at all is reported as such; one that was read but
-        // is not a trial file says where and why. The reader's reasons for the first kind
-        // all begin with these words.
-        const bool bNotOpened = error.nRecord == 0 &&
-                                error.strReason.rfind("cannot open the file", 0) == 0;
-        MessageBox((bNotOpened ? "cannot open - " : "cannot read - ") + path + "\n" +
+        // is not a trial file says where and why.
+        MessageBox((error.bNotOpened ? "cannot open - " : "cannot read - ") + path + "\n" +
                        DescribeTrialFileError(error),
                    std::string(), MB_OK);
         return false;
