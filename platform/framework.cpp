@@ -441,9 +441,7 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT /*lpCreateStruct*/)
     if (!pView->Create(this, WS_CHILD | WS_VISIBLE, std::string(), rc))
     {
         // A view whose window could not be made deletes itself in DestroyWindow's path only
-        // when it had a window; here it never had one.
-        if (pView->GetDocument())
-            pView->GetDocument()->RemoveView(pView);
+        // when it had a window; here it never had one. It leaves its document as it goes.
         delete pView;
         return -1;
     }
