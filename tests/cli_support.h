@@ -191,9 +191,18 @@ inline RunResult RunHalvren(const std::vector<std::string>& args, const RunOptio
     return r;
 }
 
-inline RunResult RunHalvren(const std::vector<std::string>& args, const TempDir& /*scratch*/)
+// The program run from inside the scratch folder, so that what it writes to a relative path
+// lands there.
+inline RunResult RunHalvren(const std::vector<std::string>& args, const TempDir& scratch)
 {
-    return RunHalvren(args, RunOptions());
+    RunOptions options;
+    const std::string dir = scratch.Path();
+    options.beforeExec = [dir]()
+    {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+    };
+    return RunHalvren(args, options);
 }
 
 } // namespace cli

@@ -3,6 +3,7 @@
 #include "cli_support.h"
 #include "frame_probe.h"
 #include "platform/headless/png_writer.h"
+#include "presentation/setup_file.h"
 #include "presentation/trial_file.h"
 #include "scenes/data/built_in_trials.h"
 
@@ -149,8 +150,9 @@ TEST(CommandLine, ScriptSavesFromTheParametersDialogThenConfirms)
     const RunResult r = RunHalvren({"--script", script, "--size", "320x240"}, t);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     // Save wrote the field as typed; OK then handed it to the view.
-    const std::string bytes = Slurp(cfg);
-    EXPECT_GE(bytes.size(), 60u);
+    SetupValues saved;
+    ASSERT_TRUE(ReadSetupFile(cfg, &saved, nullptr));
+    EXPECT_EQ(saved.fViewDistanceCm, 80.0f);
     EXPECT_EQ(TextOfPng(shot, "View distance cm"), "80");
 }
 
@@ -166,25 +168,13 @@ TEST(CommandLine, RenderWritesEveryScreenOnce)
         expected.insert((i < 10 ? "trial-0" : "trial-") + std::to_string(i) + ".png");
     for (int i = 1; i <= 6; ++i)
         expected.insert("real-" + std::to_string(i) + ".png");
-    std::set<std::string> got;
-    if (DIR* d = opendir(out.c_str()))
-    {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                got.insert(e->d_name);
-        closedir(d);
-    }
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(t.Files("/all"), expected);
     // Each screen shows what it should: text on the cards, drawings in the examples.
     HeadlessFrame frame;
-    PngText text;
     std::string error;
-    ASSERT_TRUE(ReadPng(out + "/trial-18.png", &frame, &text, &error)) << error;
+    ASSERT_TRUE(ReadPng(out + "/trial-18.png", &frame, nullptr, &error)) << error;
     EXPECT_FALSE(LitBox(frame, 100).Empty());
-    bool bTrialNamed = false;
-    for (const auto& [k, v] : text)
-        bTrialNamed |= k == "Trial" && v == "18 of 18";
-    EXPECT_TRUE(bTrialNamed);
+    EXPECT_EQ(TextOfPng(out + "/trial-18.png", "Trial"), "18 of 18");
 }
 
 TEST(CommandLine, RenderFollowsTheTrialsAndTheSeed)

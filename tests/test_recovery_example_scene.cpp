@@ -303,8 +303,9 @@ TEST_F(RecoveryScene, SideFlagSwapsTheObjectsAndLeavesTheTitles)
         const int swappedLeft = PercentDifferent(f, m_leftPane, standard, CX / 2, 0);
         const int swappedRight = PercentDifferent(f, m_rightPane, standard, -CX / 2, 0);
         const int sameLeft = PercentDifferent(f, m_leftPane, standard);
+        const int sameRight = PercentDifferent(f, m_rightPane, standard);
         EXPECT_LT(c.originalLeft ? sameLeft : swappedLeft, 5);
-        EXPECT_LT(c.originalLeft ? 0 : swappedRight, 5);
+        EXPECT_LT(c.originalLeft ? sameRight : swappedRight, 5);
         EXPECT_GT(c.originalLeft ? swappedLeft : sameLeft, 50);
     }
 }

@@ -10,6 +10,7 @@
 // HALVREN_SOAK is set, which the CTest test "soak" does (ctest -C soak -L soak; .ci/run runs it
 // in the normal and in the sanitizer build, where LeakSanitizer checks that nothing leaked).
 // The figures go to standard output and into the test's XML properties.
+#include "cli_support.h"
 #include "headless_session.h"
 #include "presentation/start_options.h"
 #include "presentation/subject_dialog.h"
@@ -41,10 +42,10 @@
 
 namespace
 {
-constexpr int TICKS = 36000;          // an hour of 100 ms ticks
-constexpr int OPENS = 1000;           // File > Opens, every TICKS / OPENS ticks
-constexpr int DRAG_EVERY = 300;       // ticks between drags
-constexpr int WARM_UP_OPENS = 20;     // the memory is first measured after these
+constexpr int TICKS = 36000;           // an hour of 100 ms ticks
+constexpr int OPENS = 1000;            // File > Opens, every TICKS / OPENS ticks
+constexpr int DRAG_EVERY = 300;        // ticks between drags
+constexpr int WARM_UP_OPENS = 20;      // the memory is first measured after these
 constexpr int CHECKPOINT_TICKS = 6000; // the drift is sampled every ten minutes
 
 // This process's resident memory, in KiB.
@@ -98,26 +99,6 @@ bool Finite(const CMatrix3& r)
     return true;
 }
 
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        char dir[] = "/tmp/halvren-soak-XXXXXX";
-        m_path = mkdtemp(dir) ? dir : "";
-    }
-    ~ScratchDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string Write(const std::string& name, const std::string& contents) const
-    {
-        std::ofstream(m_path + "/" + name, std::ios::binary) << contents;
-        return m_path + "/" + name;
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 // A left drag of 15 pixels right and 10 down from the centre of object nObject's rectangle.
 void Drag(CHeadlessBackend& b, const CHalvrenView& v, int nObject)
 {
@@ -134,15 +115,14 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
 {
     if (!std::getenv("HALVREN_SOAK"))
         GTEST_SKIP() << "the hour-long soak runs on its own: ctest -C soak -L soak";
-    ScratchDir t;
+    cli::TempDir t;
     const std::string good =
-        t.Write("good.tvl", FormatTrialFile(std::vector<TrialRecord>(BUILT_IN_TRIALS,
-                                                                     BUILT_IN_TRIALS + 3)));
+        t.Write("good.tvl",
+                FormatTrialFile(std::vector<TrialRecord>(BUILT_IN_TRIALS, BUILT_IN_TRIALS + 3)));
     const std::string goodText = FormatTrialFile({BUILT_IN_TRIALS[4]});
     const std::vector<std::string> refused = {
         t.Write("cut.tvl", goodText.substr(0, goodText.rfind(' '))),
-        t.Write("word.tvl", goodText + "4 nan"),
-        t.Path() + "/missing.tvl",
+        t.Write("word.tvl", goodText + "4 nan"), t.Path() + "/missing.tvl",
         t.Path(), // a folder
     };
 
@@ -195,10 +175,12 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
         const std::size_t nBoxes = b.MessageBoxes().size();
         if (nOpen % 2 == 0)
         {
-            b.QueueDialogAnswer([](CDialog& dialog, CDialogControls& controls) {
-                controls.SetText(IDC_SUBJECT_ID, "soak");
-                dialog.OnDialogCommand(IDC_SUBJECT_OK);
-            });
+            b.QueueDialogAnswer(
+                [](CDialog& dialog, CDialogControls& controls)
+                {
+                    controls.SetText(IDC_SUBJECT_ID, "soak");
+                    dialog.OnDialogCommand(IDC_SUBJECT_OK);
+                });
             b.QueueFileAnswer(good);
         }
         else
@@ -252,8 +234,8 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
                 "and %.3g\n%s",
                 nTick, OPENS, nRefusals,
                 static_cast<unsigned long long>(b.PaintCount() - paintsBefore), nRssStart,
-                WARM_UP_OPENS, nRssEnd, nRssEnd - nRssStart, nHeapStart, WARM_UP_OPENS,
-                nHeapEnd, nHeapEnd - nHeapStart, worst[0].dOrthonormal, worst[1].dOrthonormal,
+                WARM_UP_OPENS, nRssEnd, nRssEnd - nRssStart, nHeapStart, WARM_UP_OPENS, nHeapEnd,
+                nHeapEnd - nHeapStart, worst[0].dOrthonormal, worst[1].dOrthonormal,
                 worst[0].dDeterminant, worst[1].dDeterminant, checkpoints.c_str());
     RecordProperty("rss_start_kib", std::to_string(nRssStart));
     RecordProperty("rss_end_kib", std::to_string(nRssEnd));
