@@ -125,9 +125,22 @@ inline RunResult RunHalvren(const std::vector<std::string>& args, const RunOptio
 
     int out[2];
     int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    // A run that could not be started reports exit -1, never a success.
+    if (pipe2(out, O_CLOEXEC) != 0)
         return RunResult();
+    if (pipe2(err, O_CLOEXEC) != 0)
+    {
+        close(out[0]);
+        close(out[1]);
+        return RunResult();
+    }
     const pid_t pid = fork();
+    if (pid < 0)
+    {
+        for (int fd : {out[0], out[1], err[0], err[1]})
+            close(fd);
+        return RunResult();
+    }
     if (pid == 0)
     {
         dup2(out[1], 1);
@@ -182,9 +195,9 @@ inline RunResult RunHalvren(const std::vector<std::string>& args, const RunOptio
             close(fd.fd);
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const bool bReaped = wait4(pid, &status, 0, &usage) == pid;
     r.nMaxRssKb = usage.ru_maxrss;
-    if (r.bTimedOut)
+    if (r.bTimedOut || !bReaped)
         r.nExit = -1;
     else
         r.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

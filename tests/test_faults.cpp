@@ -44,6 +44,29 @@ struct ContextFault
     const char* message; // the one message box, or nullptr for none
 };
 
+// Standard error captured from here on; given back when the test takes it, or when a failed
+// assertion leaves the scope early, so that later tests are heard again.
+class StderrCapture
+{
+public:
+    StderrCapture() { ::testing::internal::CaptureStderr(); }
+    ~StderrCapture()
+    {
+        if (!m_bTaken)
+            ::testing::internal::GetCapturedStderr();
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    std::string Take()
+    {
+        m_bTaken = true;
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool m_bTaken = false;
+};
+
 TEST(Faults, WithoutAnOpenGlContextTheWindowStillPaintsAndClosesOnEsc)
 {
     const ContextFault faults[] = {
@@ -63,7 +86,7 @@ TEST(Faults, WithoutAnOpenGlContextTheWindowStillPaintsAndClosesOnEsc)
         o.bDescribeFailsAfterSetFails = f.bDescribeFails;
         auto backend = f.bNoContext ? std::make_unique<NoContextBackend>(o)
                                     : std::make_unique<CHeadlessBackend>(o);
-        ::testing::internal::CaptureStderr();
+        StderrCapture capture;
         HeadlessSession s(std::move(backend));
         ASSERT_TRUE(s.Started());
         CHalvrenView* v = s.View();
@@ -101,7 +124,7 @@ TEST(Faults, WithoutAnOpenGlContextTheWindowStillPaintsAndClosesOnEsc)
         // Esc closes the window as it always does.
         s.Backend().Key(VK_ESCAPE);
         EXPECT_TRUE(s.Backend().QuitPosted());
-        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string said = capture.Take();
         EXPECT_EQ(said.find("font"), std::string::npos) << said;
     }
 }
@@ -130,8 +153,7 @@ TEST(Faults, WithoutAnyFontTitlesAreLeftOutAfterOneWarning)
     const std::string without = t.Path() + "/without";
     ASSERT_EQ(mkdir(withFonts.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(without.c_str(), 0755), 0);
-    const RunResult normal =
-        RunHalvren({"--render", withFonts, "--size", "320x240"}, RunOptions());
+    const RunResult normal = RunHalvren({"--render", withFonts, "--size", "320x240"}, RunOptions());
     RunOptions noFonts;
     noFonts.env = {{"FONTCONFIG_FILE", conf}};
     const RunResult bare = RunHalvren({"--render", without, "--size", "320x240"}, noFonts);
@@ -179,9 +201,9 @@ TEST(Faults, WithoutAnyFontTitlesAreLeftOutAfterOneWarning)
 struct WriteFault
 {
     const char* name;
-    std::string path;       // where Save writes
-    rlim_t nFileSizeLimit;  // RLIM_INFINITY: none
-    std::string message;    // the message box
+    std::string path;      // where Save writes
+    rlim_t nFileSizeLimit; // RLIM_INFINITY: none
+    std::string message;   // the message box
 };
 
 TEST(Faults, ASetupFileThatCannotBeWrittenLeavesNothingHalfWritten)
@@ -206,8 +228,8 @@ TEST(Faults, ASetupFileThatCannotBeWrittenLeavesNothingHalfWritten)
         {"the file may grow to 30 bytes only", keptPath, 30,
          "cannot write - " + keptPath + "\ncannot write the file: " + std::strerror(EFBIG)},
         {"a folder of that name", t.Path() + "/folder.cfg", RLIM_INFINITY,
-         "cannot write - " + t.Path() + "/folder.cfg\ncannot write the file: " +
-             std::strerror(EISDIR)},
+         "cannot write - " + t.Path() +
+             "/folder.cfg\ncannot write the file: " + std::strerror(EISDIR)},
         {"no such folder", t.Path() + "/none/x.cfg", RLIM_INFINITY,
          "cannot open - " + t.Path() + "/none/x.cfg"},
     };
