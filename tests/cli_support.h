@@ -3,6 +3,8 @@
 // that a run that hangs fails the test instead of stalling it.
 #pragma once
 
+#include "platform/headless/png_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -216,6 +218,26 @@ inline RunResult RunHalvren(const std::vector<std::string>& args, const TempDir&
             _exit(126);
     };
     return RunHalvren(args, options);
+}
+
+// The text a snapshot holds under 'key', or "(missing)".
+inline std::string TextOf(const PngText& text, const std::string& key)
+{
+    for (const auto& [k, v] : text)
+        if (k == key)
+            return v;
+    return "(missing)";
+}
+
+// The same, read from the PNG file at 'path'; why there is none when it cannot be read.
+inline std::string TextOfPng(const std::string& path, const std::string& key)
+{
+    HeadlessFrame frame;
+    PngText text;
+    std::string error;
+    if (!ReadPng(path, &frame, &text, &error))
+        return "(no picture: " + error + ")";
+    return TextOf(text, key);
 }
 
 } // namespace cli

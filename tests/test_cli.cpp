@@ -13,12 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
 #include <set>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -26,25 +22,12 @@ using cli::RunHalvren;
 using cli::RunResult;
 using cli::Slurp;
 using cli::TempDir;
+using cli::TextOfPng;
 
 std::string Trials(int n)
 {
     std::vector<TrialRecord> records(BUILT_IN_TRIALS, BUILT_IN_TRIALS + n);
     return FormatTrialFile(records);
-}
-
-// The text a snapshot holds under 'key', or why there is none.
-std::string TextOfPng(const std::string& path, const std::string& key)
-{
-    HeadlessFrame frame;
-    PngText text;
-    std::string error;
-    if (!ReadPng(path, &frame, &text, &error))
-        return "(no picture: " + error + ")";
-    for (const auto& [k, v] : text)
-        if (k == key)
-            return v;
-    return "(no text '" + key + "')";
 }
 
 TEST(CommandLine, HelpVersionAndUsageErrors)

@@ -18,15 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fnmatch.h>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -38,6 +34,7 @@ using cli::RunOptions;
 using cli::RunResult;
 using cli::Slurp;
 using cli::TempDir;
+using cli::TextOf;
 
 // Types the fields, then presses the buttons in order (a dialog still open afterwards is
 // cancelled by the backend).
@@ -682,14 +679,6 @@ TEST(ParametersCommandLine, SetupAndParametersOptions)
 
 // --- the program as it runs ---------------------------------------------------------------------
 
-std::string TextChunk(const PngText& text, const std::string& key)
-{
-    for (const auto& [k, v] : text)
-        if (k == key)
-            return v;
-    return "(missing)";
-}
-
 TEST(ParametersCommandLine, RenderTakesTheSetupFile)
 {
     TempDir t;
@@ -712,8 +701,8 @@ TEST(ParametersCommandLine, RenderTakesTheSetupFile)
     ASSERT_TRUE(ReadPng(near + "/title-1.png", &title80, &text, &error)) << error;
     ASSERT_TRUE(ReadPng(plain + "/trial-01.png", &trial100, nullptr, &error)) << error;
     ASSERT_TRUE(ReadPng(near + "/trial-01.png", &trial80, nullptr, &error)) << error;
-    EXPECT_EQ(TextChunk(text, "View distance cm"), "80");
-    EXPECT_EQ(TextChunk(text, "Screen cm"), "28.7 21.6");
+    EXPECT_EQ(TextOf(text, "View distance cm"), "80");
+    EXPECT_EQ(TextOf(text, "Screen cm"), "28.7 21.6");
     const PixelBox glyphs100 = LitBox(title100, 100), glyphs80 = LitBox(title80, 100);
     ASSERT_FALSE(glyphs100.Empty());
     EXPECT_NEAR(glyphs80.Height(), 0.8 * glyphs100.Height(), 1.5);
@@ -775,8 +764,8 @@ TEST(ParametersCommandLine, ScriptSavesFromTheDialogAndConfirmsIt)
     PngText text;
     std::string error;
     ASSERT_TRUE(ReadPng(t.Path() + "/shot.png", &shot, &text, &error)) << error;
-    EXPECT_EQ(TextChunk(text, "Screen cm"), "28.7 30");
-    EXPECT_EQ(TextChunk(text, "View distance cm"), "80");
+    EXPECT_EQ(TextOf(text, "Screen cm"), "28.7 30");
+    EXPECT_EQ(TextOf(text, "View distance cm"), "80");
     // Message boxes of a script go to standard output.
     EXPECT_EQ(r.strOut, "[Halvren] cannot open - " + t.Path() + "/no/such/folder.cfg\n");
 }

@@ -8,16 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {

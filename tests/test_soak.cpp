@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
