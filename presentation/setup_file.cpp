@@ -1,6 +1,7 @@
 #include "presentation/setup_file.h"
 
 #include "platform/numbers.h"
+#include "platform/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -284,48 +285,16 @@ bool WriteSetupFile(const std::string& path, const SetupValues& values, SetupFil
 
 bool ReadSetupFile(const std::string& path, SetupValues* pValues, SetupFileError* pError)
 {
-    // Opened without waiting, since a pipe with no writer would block here for good; what is not
-    // a regular file is refused before anything is read from it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return FailSystem(pError, SetupFileError::CannotOpen, errno);
-    struct FileCloser
-    {
-        int fd;
-        ~FileCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        return FailSystem(pError, SetupFileError::CannotOpen, errno);
-    if (S_ISDIR(status.st_mode))
-        return FailSystem(pError, SetupFileError::CannotOpen, EISDIR);
-    if (!S_ISREG(status.st_mode))
-    {
-        SetupFileError error;
-        error.kind = SetupFileError::CannotOpen;
-        error.strDetail = S_ISFIFO(status.st_mode) ? "it is a pipe, not a regular file"
-                                                   : "it is a device or socket, not a regular file";
-        return Fail(pError, std::move(error));
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
     // Only the bytes that can hold the data are read: what follows them is never looked at, and
     // a very large file picked by mistake costs nothing.
-    std::string disk(SETUP_DISK_BYTES_READ, '\0');
-    std::size_t nGot = 0;
-    while (nGot < disk.size())
+    std::string disk;
+    RegularFileError error;
+    if (!ReadRegularFile(path, SETUP_DISK_BYTES_READ, LongerFile::ReadTheStart, &disk, &error))
     {
-        const ssize_t n = ::read(fd, disk.data() + nGot, disk.size() - nGot);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FailSystem(pError, SetupFileError::CannotOpen, errno);
-        if (n == 0)
-            break;
-        nGot += static_cast<std::size_t>(n);
+        SetupFileError setupError;
+        setupError.kind = SetupFileError::CannotOpen;
+        setupError.strDetail = error.strDetail;
+        return Fail(pError, std::move(setupError));
     }
-    disk.resize(nGot);
     return DecodeSetupFile(disk, pValues, pError);
 }

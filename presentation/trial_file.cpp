@@ -2,10 +2,7 @@
 
 #include "geometry/matrix3.h"
 #include "geometry/vector3.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -164,7 +161,7 @@ std::size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end)
     if (lead < 0x80)
         return 1;
     std::size_t n = 0;
-    unsigned char low = 0x80; // bounds of the second byte, which rule out overlong forms,
+    unsigned char low = 0x80;  // bounds of the second byte, which rule out overlong forms,
     unsigned char high = 0xBF; // surrogates and code points beyond U+10FFFF
     if (lead >= 0xC2 && lead <= 0xDF)
         n = 2;
@@ -360,58 +357,24 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
 bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
                    TrialFileError* pError)
 {
-    // Opened without waiting: a pipe with no writer would otherwise block here for good. What is
-    // not a regular file is refused before anything is read from it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return FailToOpen(pError, std::strerror(errno));
-    struct FileCloser
-    {
-        int fd;
-        ~FileCloser() { ::close(fd); }
-    } closer{fd};
-
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        return FailToOpen(pError, std::strerror(errno));
-    if (S_ISDIR(status.st_mode))
-        return FailToOpen(pError, std::strerror(EISDIR));
-    if (!S_ISREG(status.st_mode))
-        return FailToOpen(pError, S_ISFIFO(status.st_mode)
-                                      ? "it is a pipe, not a regular file"
-                                      : "it is a device or socket, not a regular file");
-    const auto tooLarge = [pError](std::uint64_t nBytes, bool bAtLeast)
-    {
-        return Fail(pError, 0, 0, std::string(),
-                    "the file holds " + std::string(bAtLeast ? "more than " : "") +
-                        std::to_string(nBytes) + " bytes, and a trial file may hold at most " +
-                        std::to_string(TRIAL_FILE_MAX_BYTES) + " (" +
-                        std::to_string(TRIAL_FILE_MAX_BYTES >> 20) + " MiB)");
-    };
-    if (static_cast<std::uint64_t>(status.st_size) > TRIAL_FILE_MAX_BYTES)
-        return tooLarge(static_cast<std::uint64_t>(status.st_size), false);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
-    // Read to the end, whatever the size said (a file may grow while it is read, and some report
-    // a size of 0), but never beyond the limit.
     std::string text;
-    text.reserve(static_cast<std::size_t>(status.st_size));
-    char chunk[65536];
-    for (;;)
+    RegularFileError error;
+    if (!ReadRegularFile(path, TRIAL_FILE_MAX_BYTES, LongerFile::Refuse, &text, &error))
     {
-        const ssize_t nGot = ::read(fd, chunk, sizeof chunk);
-        if (nGot < 0 && errno == EINTR)
-            continue;
-        if (nGot < 0)
+        switch (error.kind)
+        {
+        case RegularFileError::TooLarge:
             return Fail(pError, 0, 0, std::string(),
-                        std::string("cannot read the file: ") + std::strerror(errno));
-        if (nGot == 0)
-            break;
-        if (text.size() + static_cast<std::size_t>(nGot) > TRIAL_FILE_MAX_BYTES)
-            return tooLarge(TRIAL_FILE_MAX_BYTES, true);
-        text.append(chunk, static_cast<std::size_t>(nGot));
+                        "the file holds " + std::string(error.bAtLeast ? "more than " : "") +
+                            std::to_string(error.nBytes) +
+                            " bytes, and a trial file may hold at most " +
+                            std::to_string(TRIAL_FILE_MAX_BYTES) + " (" +
+                            std::to_string(TRIAL_FILE_MAX_BYTES >> 20) + " MiB)");
+        case RegularFileError::CannotRead:
+            return Fail(pError, 0, 0, std::string(), "cannot read the file: " + error.strDetail);
+        default:
+            return FailToOpen(pError, error.strDetail);
+        }
     }
     return ParseTrialFile(text, pRecords, pError);
 }
