@@ -65,7 +65,6 @@ CWxBackend* g_pBackend = nullptr;
 constexpr int kMenuIdBase = 20000;
 // The shortest timer period; shorter requests run at this rate.
 constexpr UINT kMinTimerMs = 10;
-constexpr UINT VK_F10_KEY = 0x79;
 
 class WindowTimer : public wxTimer
 {
@@ -92,19 +91,16 @@ private:
 struct NativeWindow
 {
     CWnd* pWnd = nullptr;
-    CWnd* pParent = nullptr;
     HalvrenFrame* pFrame = nullptr;   // top-level windows
     HalvrenCanvas* pCanvas = nullptr; // child windows, once made
     bool bFormatCanvas = false;       // the canvas was made for a fixed pixel format
     RECT rcPlacement{};               // a child's place in its parent's client area
     std::map<UINT, WindowTimer*> timers;
     std::vector<UINT> menuCommands; // command of menu item kMenuIdBase + i
-    wxPaintDC* pPaintDC = nullptr;  // alive while the paint handler runs
     bool bErase = false;            // WM_ERASEBKGND owed before the next paint
     bool bPaintDeferred = false;    // a paint waited for posted messages
-    bool bCaption = true;
-    bool bContextBound = false; // a rendering context has been made current on the canvas
-    int nPendingShow = -1;      // a frame's first showing, waiting for the posted messages
+    bool bContextBound = false;     // a rendering context has been made current on the canvas
+    int nPendingShow = -1;          // a frame's first showing, waiting for the posted messages
     UINT nLastSizeType = 0;
     int nLastCx = -1;
     int nLastCy = -1;
@@ -562,8 +558,6 @@ bool CWxBackend::CreateNativeWindow(CWnd* pWnd, CREATESTRUCT& cs)
 {
     auto* pData = new NativeWindow;
     pData->pWnd = pWnd;
-    pData->pParent = cs.pParent;
-    pData->bCaption = (cs.style & WS_CAPTION) != 0;
     pWnd->m_pNative = pData;
     m_windows.push_back(pData);
 
@@ -601,7 +595,7 @@ bool CWxBackend::CreateNativeWindow(CWnd* pWnd, CREATESTRUCT& cs)
 
 bool CWxBackend::MakeCanvas(NativeWindow* pData, const GlxFormat* pFormat)
 {
-    NativeWindow* pParentData = Data(pData->pParent);
+    NativeWindow* pParentData = Data(pData->pWnd->GetParent());
     wxWindow* pParent = pParentData ? pParentData->Native() : nullptr;
     if (!pParent)
         return false;
@@ -722,10 +716,12 @@ void CWxBackend::ShowWindow(CWnd* pWnd, int nCmdShow)
         if (!pFrame->IsShown() && MessageQueue::Pending() > 0)
         {
             if (pData->nPendingShow < 0)
-                wxTheApp->CallAfter([pWnd]() {
-                    if (g_pBackend && CWnd::IsLive(pWnd))
-                        g_pBackend->FinishShow(pWnd);
-                });
+                wxTheApp->CallAfter(
+                    [pWnd]()
+                    {
+                        if (g_pBackend && CWnd::IsLive(pWnd))
+                            g_pBackend->FinishShow(pWnd);
+                    });
             pData->nPendingShow = nCmdShow;
             return;
         }
@@ -761,7 +757,8 @@ void CWxBackend::FinishShow(CWnd* pWnd)
 void CWxBackend::FocusViewOf(NativeWindow* pFrameData)
 {
     for (NativeWindow* pData : m_windows)
-        if (pData->pParent == pFrameData->pWnd && pData->pCanvas && pData->pCanvas->IsShown())
+        if (pData->pWnd->GetParent() == pFrameData->pWnd && pData->pCanvas &&
+            pData->pCanvas->IsShown())
         {
             pData->pCanvas->SetFocus();
             return;
@@ -781,8 +778,8 @@ void CWxBackend::SetWindowPos(CWnd* pWnd, int x, int y, int cx, int cy, UINT nFl
         // also keeps panels and docks off the window.
         const int cxScreen = GetSystemMetrics(SM_CXSCREEN);
         const int cyScreen = GetSystemMetrics(SM_CYSCREEN);
-        if (!pData->bCaption && bMove && bSize && x <= 0 && y <= 0 && x + cx >= cxScreen &&
-            y + cy >= cyScreen)
+        if (!(pWnd->GetStyle() & WS_CAPTION) && bMove && bSize && x <= 0 && y <= 0 &&
+            x + cx >= cxScreen && y + cy >= cyScreen)
         {
             if (!pFrame->IsFullScreen())
                 pFrame->ShowFullScreen(true, wxFULLSCREEN_ALL);
@@ -826,8 +823,7 @@ void CWxBackend::StyleChanged(CWnd* pWnd, DWORD /*dwOldStyle*/, DWORD dwNewStyle
     NativeWindow* pData = Data(pWnd);
     if (!pData)
         return;
-    pData->bCaption = (dwNewStyle & WS_CAPTION) != 0;
-    if (pData->pFrame && pData->bCaption && pData->pFrame->IsFullScreen())
+    if (pData->pFrame && (dwNewStyle & WS_CAPTION) && pData->pFrame->IsFullScreen())
         pData->pFrame->ShowFullScreen(false);
 }
 
@@ -875,7 +871,7 @@ void CWxBackend::GetWindowRect(const CWnd* pWnd, RECT* pRect)
     }
     // A child without its canvas yet: its placement, from its parent's client origin.
     RECT rc = pData->rcPlacement;
-    if (const NativeWindow* pParent = Data(pData->pParent))
+    if (const NativeWindow* pParent = Data(pData->pWnd->GetParent()))
         if (const wxWindow* pParentNative = pParent->Native())
         {
             const wxPoint origin = pParentNative->ClientToScreen(wxPoint(0, 0));
@@ -1298,7 +1294,7 @@ void CWxBackend::HandleKey(NativeWindow* pData, wxKeyEvent& event)
     DeliverKey(pData->pWnd, bDown ? WM_KEYDOWN : WM_KEYUP, nVirtKey, mods);
     // Alt combinations and F10 go on to the menu bar's mnemonics, as system keys do; other keys
     // stay with the view (Tab and the arrows do not move the focus away).
-    if (bDown && ((mods.bAlt && !mods.bControl) || nVirtKey == VK_F10_KEY))
+    if (bDown && ((mods.bAlt && !mods.bControl) || nVirtKey == VK_F10))
         event.Skip();
 }
 
@@ -1377,10 +1373,7 @@ void HalvrenCanvas::OnPaintEvent(wxPaintEvent& /*event*/)
         return;
     }
     m_pData->bPaintDeferred = false;
-    m_pData->pPaintDC = &dc;
     DeliverPaint(m_pData->pWnd);
-    if (m_pData)
-        m_pData->pPaintDC = nullptr;
 }
 
 void HalvrenCanvas::OnEraseEvent(wxEraseEvent& /*event*/)
