@@ -333,10 +333,10 @@ bool PressEnter(const Program& program)
 long ScreenChange(const Options& o)
 {
     const std::string a = o.work + "/motion-a.png", b = o.work + "/motion-b.png";
-    Shell("import -silent -window root " + a + " 2>/dev/null");
+    Shell("import -silent -window root '" + a + "' 2>/dev/null");
     Sleep(0.5);
-    Shell("import -silent -window root " + b + " 2>/dev/null");
-    const std::string n = Shell("compare -metric AE " + a + " " + b + " null: 2>&1");
+    Shell("import -silent -window root '" + b + "' 2>/dev/null");
+    const std::string n = Shell("compare -metric AE '" + a + "' '" + b + "' null: 2>&1");
     return n.empty() ? -1 : std::atol(n.c_str());
 }
 

@@ -88,19 +88,19 @@ void DrawPrepared(CHalvrenView& v, const Prepared& p)
 {
     const double d = v.m_dObjectDistanceCm;
     glEnable(GL_LIGHTING);
-    bench::ObjectPane(v, PANE_TOP, d);
+    v.SetupObjectPane(PANE_TOP, d);
     glColor3f(1.0f, 1.0f, 1.0f);
     SendMesh(p.topMesh);
-    bench::ObjectPane(v, PANE_TOP, 0.25 * d);
+    v.SetupObjectPane(PANE_TOP, 0.25 * d);
     glDisable(GL_LIGHTING);
     glColor3f(1.0f, 0.0f, 0.0f);
     SendPoints(p.imagePoints);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHTING);
-    bench::ObjectPane(v, PANE_LEFT, d);
+    v.SetupObjectPane(PANE_LEFT, d);
     glColor3f(1.0f, 1.0f, 1.0f);
     SendMesh(p.leftMesh);
-    bench::ObjectPane(v, PANE_RIGHT, d);
+    v.SetupObjectPane(PANE_RIGHT, d);
     glColor3f(1.0f, 1.0f, 1.0f);
     glPointSize(RECOVERED_POINT_SIZE);
     glDisable(GL_LIGHTING);

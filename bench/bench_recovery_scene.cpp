@@ -57,7 +57,7 @@ void DrawPrepared(CHalvrenView& v, const std::vector<PreparedPane>& panes, const
     glDisable(GL_LIGHTING);
     for (const PreparedPane& pane : panes)
     {
-        bench::ObjectPane(v, pane.nSlot, v.m_dObjectDistanceCm);
+        v.SetupObjectPane(pane.nSlot, v.m_dObjectDistanceCm);
         glColor3f(1.0f, 1.0f, 1.0f);
         for (const PreparedPane::Primitive& p : pane.primitives)
         {

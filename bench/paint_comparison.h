@@ -37,29 +37,6 @@ inline void ClearFrame()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// The viewport, true-to-size frustum and model-view translation of an object pane, as both scenes
-// set them: the whole client area, shifted so that the pane's centre falls where the pane belongs.
-inline void ObjectPane(const CHalvrenView& v, int nSlot, double dDepth)
-{
-    const int w = v.m_nClientWidth, h = v.m_nClientHeight;
-    int x0 = 0, y0 = 0;
-    if (nSlot == PANE_TOP)
-        y0 = h / 4;
-    else if (nSlot == PANE_LEFT)
-        x0 = -(w / 4), y0 = -(h / 8);
-    else if (nSlot == PANE_RIGHT)
-        x0 = w / 4, y0 = -(h / 8);
-    glViewport(x0, y0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double a = w * v.m_dCmPerPixelX / (2.0 * v.m_fViewDistanceCm);
-    const double b = h * v.m_dCmPerPixelY / (2.0 * v.m_fViewDistanceCm);
-    glFrustum(-a, a, -b, b, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0.0, 0.0, -dDepth);
-}
-
 // Runs a scene's paint and the bare loop side by side and prints two rows: their ratio, and the
 // scene's paint as a share of the 100 ms timer tick that asks for each frame.
 inline void ComparePaint(const std::string& id, const std::string& mode, int cx, int cy,
