@@ -470,6 +470,14 @@ halvren_expect_exit()
     [[ $code == "$1" ]] || fail "exit code $code after $2"
 }
 
+# halvren_quit_with_esc: Esc in the main window, after which the program must end with 0.
+halvren_quit_with_esc()
+{
+    focus_window "$HALVREN_WID" || fail "no keyboard focus"
+    xdotool key Escape
+    halvren_expect_exit 0 "Esc"
+}
+
 # real_example_shown FILE: a real-object example in the usual layout: the image pane with red
 # points on a lit grey object, the lit object at the lower left, white points at the lower right,
 # and the titles under the panes.

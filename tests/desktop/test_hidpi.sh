@@ -35,20 +35,14 @@ start_and_measure()
         fail "no DEMO 1 card in its place at scale $scale"
     read -r TEXT_WIDTH TEXT_HEIGHT < <(text_size "$shot")
 }
-end_with_esc()
-{
-    focus_window "$HALVREN_WID" || fail "no keyboard focus"
-    xdotool key Escape
-    halvren_expect_exit 0 "Esc"
-}
 
 start_and_measure 1
 dialog1=$DIALOG_WIDTH text1="$TEXT_WIDTH $TEXT_HEIGHT"
-end_with_esc
+halvren_quit_with_esc
 
 start_and_measure 2
 if ((DIALOG_WIDTH * 2 < dialog1 * 3)); then
-    end_with_esc
+    halvren_quit_with_esc
     echo "SKIP: GTK did not honour GDK_SCALE=2 (dialog $DIALOG_WIDTH pixels wide, $dialog1 at 1)"
     exit 77
 fi
@@ -68,6 +62,6 @@ left_changed() { ! region_equal "$trial" "$1" "$LEFT_PANE"; }
 shot=$(wait_for_steady dragged 10 left_changed) ||
     fail "a drag at the lower left pane's centre did not turn its object at scale 2"
 region_equal "$trial" "$shot" "$RIGHT_PANE" || fail "the drag at the lower left turned the right object"
-end_with_esc
+halvren_quit_with_esc
 echo "PASS: at GDK_SCALE=2 (dialogs ${DIALOG_WIDTH} pixels wide, $dialog1 at 1) the card's text is" \
     "${text1/ / x } device pixels as at 1, and a drag in device pixels turns the object under it"

@@ -24,9 +24,7 @@ HALVREN_WID=$(wait_for_window '^Untitled - Halvren$' 10) || fail "no main window
 wait_until 20 is_fullscreen "$HALVREN_WID" || fail "the window did not turn full screen after the box"
 wait_for_steady real 20 real_example_shown >/dev/null ||
     fail "after the box the first real example is not shown"
-focus_window "$HALVREN_WID" || fail "no keyboard focus"
-xdotool key Escape
-halvren_expect_exit 0 "Esc"
+halvren_quit_with_esc
 
 # --- a good file ---------------------------------------------------------------------------------
 HALVREN_PID=$(desktop_launch app "$bin" --open "$DESKTOP_TMP/trials/two_trials.tvl" --demo1) ||
@@ -47,8 +45,6 @@ previous=$(wait_for_change trial-2 10 "$previous" edge_drawing_shown) || fail "n
 xdotool click 3
 card2=$(wait_for_change demo-2 10 "$previous" title_card_shown) ||
     fail "the third right click did not show a card: the file's trials were not installed"
-focus_window "$HALVREN_WID" || fail "no keyboard focus"
-xdotool key Escape
-halvren_expect_exit 0 "Esc"
+halvren_quit_with_esc
 echo "PASS: --open shows a file it cannot read in a message box and goes on full screen;" \
     "a good file brings the subject dialog and its two trials"

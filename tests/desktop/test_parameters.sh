@@ -18,18 +18,12 @@ text_size() # FILE: prints "width height" of the text
     read -r l t r b < <(lit_box "$1" "0 0 1280 1024" 100) || return 1
     echo "$((r - l + 1)) $((b - t + 1))"
 }
-end_with_esc()
-{
-    focus_window "$HALVREN_WID" || fail "no keyboard focus"
-    xdotool key Escape
-    halvren_expect_exit 0 "Esc"
-}
 
 # --- the card at the default distance of 100 cm ------------------------------------------------
 halvren_start app "$bin" --demo1
 shot=$(wait_for_steady card-100 20 title_card_shown) || fail "--demo1 did not show the DEMO 1 card"
 read -r w100 h100 < <(text_size "$shot")
-end_with_esc
+halvren_quit_with_esc
 
 # --- --parameters: 50 cm, saved, OK ------------------------------------------------------------------
 halvren_start app "$bin" --demo1 --parameters
@@ -56,7 +50,7 @@ shot=$(wait_for_steady card-50 10 text_shown) || fail "no card after the paramet
 read -r w50 h50 < <(text_size "$shot")
 ((w50 * 2 >= w100 - 4 && w50 * 2 <= w100 + 4 && h50 * 2 >= h100 - 3 && h50 * 2 <= h100 + 3)) ||
     fail "the text is ${w50}x${h50} pixels at 50 cm, ${w100}x${h100} at 100 cm: not half"
-end_with_esc
+halvren_quit_with_esc
 
 # --- --setup with the saved file -----------------------------------------------------------------
 halvren_start app "$bin" --demo1 --setup "$setup"
@@ -64,6 +58,6 @@ shot=$(wait_for_steady card-setup 20 text_shown) || fail "--setup showed no card
 read -r ws hs < <(text_size "$shot")
 ((ws >= w50 - 1 && ws <= w50 + 1 && hs >= h50 - 1 && hs <= h50 + 1)) ||
     fail "with the saved setup the text is ${ws}x${hs} pixels, after the dialog ${w50}x${h50}"
-end_with_esc
+halvren_quit_with_esc
 echo "PASS: --parameters took a view distance of 50 cm at the next paint (text ${w100}x${h100}" \
     "-> ${w50}x${h50} pixels); Save wrote it and --setup starts with it"

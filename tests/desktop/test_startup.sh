@@ -15,7 +15,5 @@ close_window "$HALVREN_WID" || fail "could not close the window"
 halvren_expect_exit 0 "the close box"
 
 halvren_start app "$bin"
-focus_window "$HALVREN_WID" || fail "no keyboard focus"
-xdotool key Escape
-halvren_expect_exit 0 "Esc"
+halvren_quit_with_esc
 echo "PASS: started full screen on the first real example; closed with 0 by the close box and by Esc"

@@ -72,8 +72,6 @@ wait_for_steady after-esc 10 real_example_shown >/dev/null ||
     fail "after Esc in the subject dialog the real example is not shown standing still"
 kill -0 "$HALVREN_PID" 2>/dev/null || fail "Esc in the subject dialog ended the program"
 
-focus_window "$HALVREN_WID" || fail "no keyboard focus"
-xdotool key Escape
-halvren_expect_exit 0 "Esc"
+halvren_quit_with_esc
 echo "PASS: --demo1 leads through the trials; Ctrl+O, a typed path and a subject ID install a" \
     "trial file of two trials; the chain goes on to Demo 2 and the real examples; Esc ends with 0"
