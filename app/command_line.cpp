@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 const std::vector<std::string>& BackendNames()
@@ -35,6 +36,18 @@ bool ParseSize(const std::string& text, int* pWidth, int* pHeight)
     *pWidth = w;
     *pHeight = h;
     return true;
+}
+
+// Whether a file name ends in ".tvl", in any case, as trial files are named.
+bool IsTrialFileName(const std::string& name)
+{
+    static const char SUFFIX[] = ".tvl";
+    const std::size_t n = sizeof SUFFIX - 1;
+    if (name.size() <= n)
+        return false;
+    return std::equal(name.end() - static_cast<std::ptrdiff_t>(n), name.end(), SUFFIX,
+                      [](char a, char b)
+                      { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 } // namespace
 
@@ -132,6 +145,20 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         }
         else
             options.strDocument = arg;
+    }
+    // A trial file given where a document goes (halvren lab.tvl, a common slip) is opened as
+    // a file manager would open it.
+    if (IsTrialFileName(options.strDocument))
+    {
+        if (!options.strOpen.empty() || !options.strTrials.empty())
+        {
+            *pError = "'" + options.strDocument + "' is a trial file, and " +
+                      (options.strOpen.empty() ? "--trials" : "--open") +
+                      " names another; give one.";
+            return false;
+        }
+        options.strOpen = options.strDocument;
+        options.strDocument.clear();
     }
     if (!options.strOpen.empty() && !options.strTrials.empty())
     {

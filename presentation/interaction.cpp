@@ -100,7 +100,7 @@ void CHalvrenView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
         m_bShowPoints = !m_bShowPoints;
         break;
     case 'S':
-        SetUpRealExample();
+        RestoreStartOrientation();
         break;
     default:
         break;

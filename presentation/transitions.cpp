@@ -61,6 +61,27 @@ void CHalvrenView::SetUpTrialExample(const TrialRecord& record)
     PlaceObjectRects(m_pnSideFlags[m_nTrial]);
 }
 
+int CHalvrenView::CurrentSideFlag() const
+{
+    // Outside a trial example, and for a trial number without a flag, the standard sides.
+    const bool bHasFlag = m_nMode == MODE_SET_1 && m_pnSideFlags && m_nTrial >= 0 &&
+                          static_cast<std::size_t>(m_nTrial) < m_arrTrials.size();
+    return bHasFlag ? m_pnSideFlags[m_nTrial] : 1;
+}
+
+void CHalvrenView::RestoreStartOrientation()
+{
+    if (m_nMode == MODE_SET_1)
+    {
+        // The trial as it started: m_matStart is the trial's own start orientation, which
+        // nothing changes while the trial is shown.
+        m_matObjectRot[0] = m_matStart;
+        m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
+    }
+    else
+        SetUpRealExample();
+}
+
 void CHalvrenView::PlaceObjectRects(int nSideFlag)
 {
     // Integer divisions truncating toward zero, as the pane layout does.

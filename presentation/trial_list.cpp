@@ -66,7 +66,12 @@ void CHalvrenView::StartTrialRun()
 LRESULT CHalvrenView::OnStartPresentation(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
     const StartOptions& options = CurrentStartOptions();
-    if (options.strTrialsFile.empty() || !InstallTrialFile(options.strTrialsFile))
+    // The command line's trial file belongs to the program's start: a new document (Ctrl+N)
+    // starts again from the built-in trials, without reading the file or asking for a subject.
+    const bool bFirstStart = !m_bStartOptionsTaken;
+    m_bStartOptionsTaken = true;
+    if (!bFirstStart || options.strTrialsFile.empty() ||
+        !InstallTrialFile(options.strTrialsFile))
     {
         AppendBuiltInTrials();
         m_strSubject = ANONYMOUS_SUBJECT;
@@ -118,5 +123,17 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
     m_bLoading = false;
 
     StartTrialRun();
+    ShowFirstTrial();
     return true;
+}
+
+void CHalvrenView::ShowFirstTrial()
+{
+    // An opened file is shown at once, from whatever screen was up: its first example, fitted,
+    // in its start orientation and with the drag rectangles on its sides, still, as a right
+    // click into a new example would leave it. The chain goes on from there.
+    m_bAutoRotate = false;
+    m_nMode = MODE_SET_1;
+    m_nTrial = 0;
+    SetUpTrialExample(*m_arrTrials[0]);
 }

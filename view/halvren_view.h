@@ -79,6 +79,11 @@ public:
     void OnRButtonDown(UINT nFlags, POINT point);
     void SetUpTrialExample(const TrialRecord& record);
     void PlaceObjectRects(int nSideFlag);
+    // The side flag of the example on screen: the current trial's in a trial example, else 1
+    // (object 0 on the left).
+    int CurrentSideFlag() const;
+    // The S key: the example on screen back to how it started.
+    void RestoreStartOrientation();
     void OnTimer(UINT nIDEvent);
     void OnLButtonDown(UINT nFlags, POINT point);
     void OnMouseMove(UINT nFlags, POINT point);
@@ -122,6 +127,8 @@ public:
     // the subject dialog, the side flags, the trial run. A file that cannot be read changes
     // nothing and says why in a message box.
     bool InstallTrialFile(const std::string& path);
+    // Puts the presentation on the first example of the trial list just installed.
+    void ShowFirstTrial();
     // Seeds the side-flag generator from the time, or from the command line's seed.
     static void SeedSideFlags();
 
@@ -175,6 +182,8 @@ public:
     float m_fViewDistanceCm = 0.0f;
     float m_fComparisonSize = 0.0f;
     bool m_bRandomSides = false;
+    // Set once the presentation's first start has taken the command line's trial file.
+    bool m_bStartOptionsTaken = false;
     std::int32_t m_nExample = 0;
     CVector3 m_vRealObjectCentroid;
     CVector3 m_vRecoveredCentroid[6];

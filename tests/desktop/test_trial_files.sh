@@ -2,9 +2,10 @@
 # The trial list as a user meets it: --demo1 starts at the "DEMO 1" card and right clicks lead
 # through the built-in trials' edge drawings; Ctrl+O opens the desktop's file dialog, where a
 # typed path picks a trial file, then the subject dialog, where a typed ID and Enter confirm; the
-# file's trials then take the built-in ones' place: with its two trials, the second right click
-# after the opening shows the "Demo 2" card, where the built-in list would go on to trial 4.
-# The right click after the card shows the first real example, and Esc ends the program with 0.
+# file's trials then take the built-in ones' place and its first trial is shown at once: with its
+# two trials, the second right click after the opening shows the "Demo 2" card, where the
+# built-in list would go on to trial 4. The right click after the card shows the first real
+# example; a file opened there shows its first trial again, and Esc ends the program with 0.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 bin=$(halvren_binary "${1:-}") || exit 1
@@ -42,8 +43,8 @@ wait_until 10 is_fullscreen "$HALVREN_WID" || fail "the window did not return to
 # The view paints black while it loads; once the dialogs are gone the trial on screen is drawn
 # again, and it stands still: the Enter that closed the subject dialog was pressed there, so its
 # release does not set the objects turning.
-previous=$(wait_for_steady after-open 10 edge_drawing_shown) ||
-    fail "the trial was not drawn again, or it kept turning, after the dialogs"
+previous=$(wait_for_steady after-open 10 another_trial) ||
+    fail "the file's first trial was not shown, or it kept turning, after the dialogs"
 
 xdotool mousemove 640 960 click 3
 previous=$(wait_for_steady file-trial-2 10 another_trial) ||
@@ -68,8 +69,8 @@ subject=$(wait_for_window '^Dialog$' 10) || fail "no subject dialog after the se
 focus_window "$subject" || fail "the subject dialog did not take the keyboard"
 xdotool key Escape
 wait_for_no_window '^Dialog$' 10 || fail "Esc did not close the subject dialog"
-wait_for_steady after-esc 10 real_example_shown >/dev/null ||
-    fail "after Esc in the subject dialog the real example is not shown standing still"
+wait_for_steady after-esc 10 edge_drawing_shown >/dev/null ||
+    fail "after Esc in the subject dialog the file's first trial is not shown standing still"
 kill -0 "$HALVREN_PID" 2>/dev/null || fail "Esc in the subject dialog ended the program"
 
 halvren_quit_with_esc
