@@ -82,6 +82,17 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
             options.bDemo1 = true;
         else if (arg == "--parameters")
             options.bParameters = true;
+        else if (arg == "--no-log")
+            options.bNoLog = true;
+        else if (arg == "--data")
+        {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+            {
+                *pError = "--data needs a folder.";
+                return false;
+            }
+            options.strData = args[++i];
+        }
         else if (arg == "--check" || arg == "--trials" || arg == "--open" || arg == "--seed" ||
                  arg == "--render" || arg == "--setup")
         {
@@ -170,6 +181,11 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         *pError = "--script and --render cannot be combined.";
         return false;
     }
+    if (options.bNoLog && !options.strData.empty())
+    {
+        *pError = "--data names where sessions are recorded, and --no-log records none; give one.";
+        return false;
+    }
     if (options.bParameters && (!options.strScript.empty() || !options.strRender.empty()))
     {
         *pError = "--parameters opens the dialog on the desktop; a script opens it with "
@@ -192,10 +208,10 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
 std::string HalvrenUsage()
 {
     return "Usage: halvren [DOC] [--demo1] [--trials FILE | --open FILE] [--setup FILE]\n"
-           "               [--parameters] [--seed N] [--backend NAME]\n"
+           "               [--parameters] [--seed N] [--data DIR | --no-log] [--backend NAME]\n"
            "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
-           "               [DOC]\n"
+           "               [--data DIR | --no-log] [DOC]\n"
            "       halvren --check FILE\n"
            "       halvren --help | --version\n"
            "\n"
@@ -210,6 +226,9 @@ std::string HalvrenUsage()
            "  --setup FILE    take the screen size and view distance from a setup file (.cfg)\n"
            "  --parameters    open the parameters dialog once the presentation has started\n"
            "  --seed N        seed the random placement of the objects with N\n"
+           "  --data DIR      record each session with a subject in DIR (default\n"
+           "                  $XDG_DATA_HOME/Halvren/sessions)\n"
+           "  --no-log        record no sessions\n"
            "  --check FILE    read a trial file and report how many trials it holds\n"
            "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"
            "  --script FILE   without a display, play FILE's events and snapshots (see README)\n"

@@ -107,6 +107,9 @@ int main(int argc, char** argv)
     // start, which reports a file it cannot take in a message box, as File > Open does.
     CurrentStartOptions().strTrialsFile =
         options.strTrials.empty() ? options.strOpen : options.strTrials;
+    CurrentStartOptions().strDataFolder = options.strData;
+    // Pictures are made without a subject: --render records no session.
+    CurrentStartOptions().bNoLog = options.bNoLog || !options.strRender.empty();
     CurrentStartOptions().bSeedGiven = options.bSeedGiven;
     CurrentStartOptions().nSeed = options.nSeed;
     CurrentStartOptions().bDemo1 = options.bDemo1 || !options.strRender.empty();

@@ -14,6 +14,7 @@
 #include "platform/gdi.h"
 #include "platform/wintypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,10 @@ public:
     virtual HGLRC GetCurrentContext() = 0;
     virtual bool DeleteContext(HGLRC hglrc) = 0;
     virtual bool SwapBuffers(CWnd* pWnd) = 0;
+
+    // Milliseconds of a clock that only goes forward, for how long things last (the system's
+    // monotonic clock; a backend with a time of its own answers with that).
+    virtual std::int64_t MonotonicMs();
 };
 
 // The backend the program runs on; set once at start-up, before any window exists.

@@ -15,6 +15,7 @@ void CHalvrenView::OnRButtonDown(UINT /*nFlags*/, POINT /*point*/)
         SetUpTrialExample(*m_arrTrials[0]);
         break;
     case MODE_SET_1:
+        RecordTrialEnded("next");
         if (static_cast<std::size_t>(m_nTrial) + 1 < m_arrTrials.size())
         {
             m_nTrial += 1;
@@ -24,6 +25,7 @@ void CHalvrenView::OnRButtonDown(UINT /*nFlags*/, POINT /*point*/)
         {
             m_nTrial += 1;
             m_nMode = MODE_TITLE_2;
+            EndSession("demo2");
         }
         break;
     case MODE_TITLE_2:
@@ -59,6 +61,7 @@ void CHalvrenView::SetUpTrialExample(const TrialRecord& record)
     m_matObjectRot[0] = m_matStart;
     m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
     PlaceObjectRects(m_pnSideFlags[m_nTrial]);
+    RecordTrialShown();
 }
 
 int CHalvrenView::CurrentSideFlag() const

@@ -21,11 +21,13 @@ bool IsBuiltInTrial(const TrialRecord* pRecord)
 }
 } // namespace
 
-void CHalvrenView::SeedSideFlags()
+unsigned int CHalvrenView::SeedSideFlags()
 {
     const StartOptions& options = CurrentStartOptions();
-    SeedSideRandom(options.bSeedGiven ? options.nSeed
-                                      : static_cast<unsigned int>(std::time(nullptr)));
+    const unsigned int nSeed =
+        options.bSeedGiven ? options.nSeed : static_cast<unsigned int>(std::time(nullptr));
+    SeedSideRandom(nSeed);
+    return nSeed;
 }
 
 void CHalvrenView::AppendBuiltInTrials()
@@ -99,7 +101,8 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
     // same reader as --check and --trials.
     std::vector<TrialRecord> records;
     TrialFileError error;
-    if (!ReadTrialFile(path, &records, &error))
+    std::string bytes;
+    if (!ReadTrialFile(path, &records, &error, &bytes))
     {
         // A file that could not be opened at all is reported as such; one that was read but
         // is not a trial file says where and why.
@@ -109,6 +112,9 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
         return false;
     }
 
+    // The list on the screen is left: its session ends here.
+    RecordTrialEnded("open");
+    EndSession("open");
     ClearTrials();
     for (const TrialRecord& record : records)
         m_arrTrials.push_back(new TrialRecord(record));
@@ -122,7 +128,10 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
     m_bRandomSides = dlg.m_bRandomPosition != FALSE;
     m_bLoading = false;
 
+    // Each list's sides come from a seed of their own, which its session records.
+    m_nSideSeed = SeedSideFlags();
     StartTrialRun();
+    BeginSession(path, bytes);
     ShowFirstTrial();
     return true;
 }

@@ -179,6 +179,10 @@ BOOL CHalvrenView::OnEraseBkgnd(CDC* /*pDC*/)
 
 void CHalvrenView::OnDestroy()
 {
+    // The end of the program ends the session on the screen: by Esc or File > Exit, or by
+    // the window being closed.
+    RecordTrialEnded(m_pszEnding ? m_pszEnding : "closed");
+    EndSession(m_pszEnding ? m_pszEnding : "closed");
     glDeleteLists(m_nFontListBase, 256);
     if (wglGetCurrentContext() != nullptr)
         wglMakeCurrent(nullptr, nullptr);
