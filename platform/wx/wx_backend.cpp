@@ -1128,6 +1128,11 @@ std::set<UINT>& KeysPressedHere()
 
 template <typename F> auto CWxBackend::Modal(F&& run) -> decltype(run())
 {
+    // A frame whose first showing still waits for posted messages is shown now, before the
+    // modal window: mapped after its dialog, it would take the focus and cover the dialog.
+    for (NativeWindow* pData : std::vector<NativeWindow*>(m_windows))
+        if (pData->pFrame && pData->nPendingShow >= 0)
+            FinishShow(pData->pWnd);
     // Keys held when a modal window opens are released into it, not into the view.
     KeysPressedHere().clear();
     const auto result = run();
