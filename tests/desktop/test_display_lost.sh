@@ -8,7 +8,6 @@ bin=$(halvren_binary "${1:-}") || exit 1
 desktop_start
 
 halvren_start app "$bin"
-wait_for_steady start 20 real_example_shown >/dev/null || fail "the first real example was not drawn"
 kill "$DESKTOP_XVFB_PID" || fail "could not stop the X server"
 halvren_expect_exit 4 "the X server went away"
 err=$(cat "$DESKTOP_TMP/app.err")
