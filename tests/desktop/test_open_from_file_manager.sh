@@ -19,7 +19,7 @@ for file in "cut short.tvl" "missing.tvl"; do
         fail "could not start the program"
     HALVREN_WID=$(wait_for_window '^Untitled - Halvren$' 30) ||
         fail "$file: no main window: $(cat "$DESKTOP_TMP/app.err")"
-    box=$(wait_for_dialog '^Halvren$' "$HALVREN_WID" 20) ||
+    wait_for_dialog '^Halvren$' "$HALVREN_WID" 20 >/dev/null ||
         fail "$file: no message box titled 'Halvren' on top with the keyboard"
     [[ ! -s $DESKTOP_TMP/app.err ]] ||
         fail "$file: the refusal went to standard error: $(cat "$DESKTOP_TMP/app.err")"
