@@ -48,7 +48,7 @@ std::string Printable(const std::string& path)
 
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FILE = 3;
-constexpr int EXIT_START = 4;
+constexpr int EXIT_START = kDisplayExitCode;
 } // namespace
 
 int main(int argc, char** argv)
