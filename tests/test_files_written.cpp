@@ -76,7 +76,8 @@ std::vector<TargetCase> TargetCases()
         {"a symbolic link to the file", Made::LinkToFile, ""},
         {"a file with permission bits 0604", Made::OddBits, ""},
         {"a FIFO", Made::Fifo, "it is a pipe, not a regular file"},
-        {"a link to /dev/null", Made::LinkToDevNull, "it is a device or socket, not a regular file"},
+        {"a link to /dev/null", Made::LinkToDevNull,
+         "it is a device or socket, not a regular file"},
         {"a character device", Made::Device, "it is a device or socket, not a regular file"},
         {"a folder", Made::Folder, std::strerror(EISDIR)},
         {"a write that passes the file size limit", Made::TooLarge, std::strerror(EFBIG)},
@@ -366,8 +367,8 @@ TEST(FilesWritten, ADocumentThatIsNotARegularFileIsRefusedAtOnce)
             const RunResult r = RunHalvren(args, options);
             ASSERT_FALSE(r.bTimedOut) << "the start hung";
             EXPECT_EQ(r.nExit, 3);
-            EXPECT_EQ(r.strErr, "halvren: cannot open the document '" + c.path + "': " + c.said +
-                                    ".\n");
+            EXPECT_EQ(r.strErr,
+                      "halvren: cannot open the document '" + c.path + "': " + c.said + ".\n");
             EXPECT_EQ(r.strOut, "");
         }
     }

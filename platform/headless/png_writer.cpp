@@ -33,8 +33,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 void AppendToString(png_structp png, png_bytep data, png_size_t nBytes)
 {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
-                                                          nBytes);
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), nBytes);
 }
 
 void FlushNothing(png_structp) {}
