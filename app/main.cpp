@@ -4,6 +4,7 @@
 #include "app/headless_runs.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
+#include "platform/regular_file.h"
 #include "platform/wx/wx_backend.h"
 #include "presentation/setup_file.h"
 #include "presentation/start_options.h"
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -128,13 +128,15 @@ int main(int argc, char** argv)
 
     if (!options.strDocument.empty())
     {
-        // Only looked at, never read; opened without waiting, since a pipe with no writer
-        // would block the start for good.
-        const int fd = ::open(options.strDocument.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Only looked at, never read; and only a regular file, as the file readers take: a
+        // pipe with no writer would block the document's open for good, and a device or a
+        // folder is no document.
+        RegularFileError documentError;
+        const int fd = OpenRegularFile(options.strDocument, &documentError);
         if (fd < 0)
         {
             std::cerr << "halvren: cannot open the document '" << Printable(options.strDocument)
-                      << "': " << std::strerror(errno) << ".\n";
+                      << "': " << documentError.strDetail << ".\n";
             return EXIT_FILE;
         }
         ::close(fd);

@@ -44,7 +44,11 @@ public:
     virtual bool WriteString(const std::string& section, const std::string& key,
                              const std::string& value) = 0;
     virtual void DeleteEntry(const std::string& section, const std::string& key) = 0;
+    // Writes what this run changed, if it changed anything; false when it could not.
     virtual bool Flush() = 0;
+    // Takes in what was stored since the settings were read (by another instance of the
+    // program), keeping this run's changes that are not written yet.
+    virtual void Reload() {}
     // Where the settings live, for messages and tests ("" when kept in memory).
     virtual std::string Location() const = 0;
 };
