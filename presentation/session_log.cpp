@@ -1,5 +1,7 @@
 #include "presentation/session_log.h"
 
+#include "platform/safe_write.h"
+
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
@@ -91,31 +93,6 @@ bool MakeFolders(const std::string& folder, std::string* pError)
     return true;
 }
 
-// Replaces 'path' with 'text': written to a new file beside it, synced, then renamed over it.
-bool ReplaceFile(const std::string& path, const std::string& text, std::string* pError)
-{
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-    {
-        *pError = Reason(errno);
-        return false;
-    }
-    ::fchmod(fd, 0644);
-    if (!AppendWhole(fd, text, pError))
-    {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        *pError = Reason(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 CSessionLog::~CSessionLog() { Close(); }
@@ -292,7 +269,11 @@ bool CSessionLog::WriteFacts(const std::string& how, std::time_t tEnd, std::stri
     // invalid bytes replaced rather than refused.
     const std::string text =
         facts.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    return ReplaceFile(m_strJsonPath, text, pError);
+    SafeWriteError error;
+    if (WriteFileSafely(m_strJsonPath, text, &error))
+        return true;
+    *pError = error.strDetail;
+    return false;
 }
 
 std::string DefaultSessionFolder()
