@@ -4,6 +4,7 @@
 // that cannot be used and a disk that fills up.
 #include "cli_support.h"
 #include "headless_session.h"
+#include "trial_support.h"
 #include "presentation/random.h"
 #include "presentation/session_log.h"
 #include "presentation/start_options.h"
@@ -26,18 +27,6 @@ using cli::RunHalvren;
 using cli::Slurp;
 using cli::TempDir;
 using nlohmann::json;
-
-std::string Trials(std::size_t n)
-{
-    std::vector<TrialRecord> records;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        TrialRecord r = BUILT_IN_TRIALS[i % BUILT_IN_TRIAL_COUNT];
-        r.nTag = static_cast<std::int32_t>(100 + i);
-        records.push_back(r);
-    }
-    return FormatTrialFile(records);
-}
 
 // What Python's csv and json modules read from a session's two files: the rows as lists of
 // fields and the facts, handed back as one JSON document.
@@ -74,7 +63,7 @@ std::string OnlyFile(const TempDir& t, const std::string& sub, const std::string
 TEST(SessionLog, AScriptedSessionHasOneRowPerTrialThatPythonReads)
 {
     TempDir t;
-    const std::string trials = t.Write("lab.tvl", Trials(3));
+    const std::string trials = t.Write("lab.tvl", TrialsText(3, 100));
     const std::string data = t.Path() + "/data";
     // The first object's rectangle is over the left pane when the trial's flag is non-zero,
     // over the right one otherwise; the drag is in the left pane at (80, 100) of 320 x 240.
@@ -166,22 +155,6 @@ TEST(SessionLog, AScriptedSessionHasOneRowPerTrialThatPythonReads)
     EXPECT_TRUE(facts["end"].is_string());
 }
 
-// Answers the subject dialog with 'id' and random sides off.
-DialogAnswer Subject(const std::string& id)
-{
-    return [id](CDialog& dialog, CDialogControls& controls) {
-        controls.SetText(IDC_SUBJECT_ID, id);
-        controls.SetCheck(IDC_RANDOM_POSITION, 0);
-        dialog.OnDialogCommand(IDC_SUBJECT_OK);
-    };
-}
-
-void Open(HeadlessSession& s, const std::string& path)
-{
-    s.Backend().QueueFileAnswer(path);
-    s.Backend().KeyDown('O', KeyModifiers{false, true, false}); // Ctrl+O
-}
-
 struct DataFolder
 {
     explicit DataFolder(const std::string& folder) { CurrentStartOptions().strDataFolder = folder; }
@@ -208,11 +181,11 @@ TEST(SessionLog, SubjectIdsAreDataInTheFilesAndNeverPaths)
     {
         SCOPED_TRACE(c.id);
         TempDir t;
-        const std::string trials = t.Write("lab.tvl", Trials(2));
+        const std::string trials = t.Write("lab.tvl", TrialsText(2, 100));
         DataFolder data(t.Path() + "/in/sessions");
         {
             HeadlessSession s;
-            s.Backend().QueueDialogAnswer(Subject(c.id));
+            s.Backend().QueueDialogAnswer(Subject(c.id, false));
             Open(s, trials);
             ASSERT_TRUE(s.Backend().MessageBoxes().empty());
         }
@@ -268,7 +241,7 @@ TEST(SessionLog, ANameThatIsTakenIsNeverOverwritten)
 TEST(SessionLog, AKilledProgramLeavesEveryFinishedRowWhole)
 {
     TempDir t;
-    const std::string trials = t.Write("lab.tvl", Trials(5));
+    const std::string trials = t.Write("lab.tvl", TrialsText(5, 100));
     const std::string data = t.Path() + "/data";
     // Two trials left, the third on the screen for a very long time.
     const std::string script = t.Write(
@@ -315,7 +288,7 @@ TEST(SessionLog, AKilledProgramLeavesEveryFinishedRowWhole)
 TEST(SessionLog, AFolderThatCannotBeUsedIsSaidAndThePresentationGoesOn)
 {
     TempDir t;
-    const std::string trials = t.Write("lab.tvl", Trials(2));
+    const std::string trials = t.Write("lab.tvl", TrialsText(2, 100));
     t.Write("plain-file", "not a folder");
     const std::string locked = t.Path() + "/locked";
     mkdir(locked.c_str(), 0555);
@@ -342,7 +315,7 @@ TEST(SessionLog, AFolderThatCannotBeUsedIsSaidAndThePresentationGoesOn)
         DataFolder data(c.folder);
         CurrentStartOptions().bNoLog = c.bNoLog;
         HeadlessSession s;
-        s.Backend().QueueDialogAnswer(Subject("s02"));
+        s.Backend().QueueDialogAnswer(Subject("s02", false));
         testing::internal::CaptureStderr();
         Open(s, trials);
         const std::string said = testing::internal::GetCapturedStderr();
@@ -375,10 +348,10 @@ TEST(SessionLog, AFolderThatCannotBeUsedIsSaidAndThePresentationGoesOn)
 TEST(SessionLog, AWriteThatFailsLaterIsSaidOnceAndKeepsTheRows)
 {
     TempDir t;
-    const std::string trials = t.Write("lab.tvl", Trials(4));
+    const std::string trials = t.Write("lab.tvl", TrialsText(4, 100));
     DataFolder data(t.Path() + "/data");
     HeadlessSession s;
-    s.Backend().QueueDialogAnswer(Subject("s03"));
+    s.Backend().QueueDialogAnswer(Subject("s03", false));
     Open(s, trials);
     s.Backend().MouseDown(5, 5, true); // the first trial's row is written
     s.Backend().MouseUp(5, 5, true);

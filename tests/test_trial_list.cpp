@@ -1,6 +1,7 @@
 // Installing trial lists through the view on the headless backend: the built-in set at start,
 // File > Open with its file dialog and subject dialog, refusals that change nothing, side flags.
 #include "headless_session.h"
+#include "trial_support.h"
 #include "presentation/start_options.h"
 #include "presentation/subject_dialog.h"
 #include "presentation/random.h"
@@ -34,40 +35,6 @@ public:
 private:
     std::string m_path;
 };
-
-std::string TrialsText(std::size_t n)
-{
-    std::vector<TrialRecord> records;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        TrialRecord r = BUILT_IN_TRIALS[i % BUILT_IN_TRIAL_COUNT];
-        r.nTag = static_cast<std::int32_t>(1000 + i);
-        records.push_back(r);
-    }
-    return FormatTrialFile(records);
-}
-
-// Answers the subject dialog with a subject, the check box state, and how it ends.
-DialogAnswer Subject(const std::string& id, bool bRandom, int nEnd = IDC_SUBJECT_OK)
-{
-    return [id, bRandom, nEnd](CDialog& dialog, CDialogControls& controls) {
-        controls.SetText(IDC_SUBJECT_ID, id);
-        controls.SetCheck(IDC_RANDOM_POSITION, bRandom ? 1 : 0);
-        dialog.OnDialogCommand(nEnd);
-    };
-}
-
-void RightClick(HeadlessSession& s)
-{
-    s.Backend().MouseDown(5, 5, true);
-    s.Backend().MouseUp(5, 5, true);
-}
-
-void Open(HeadlessSession& s, const std::string& path)
-{
-    s.Backend().QueueFileAnswer(path);
-    s.Backend().KeyDown('O', KeyModifiers{false, true, false}); // Ctrl+O
-}
 
 TEST(TrialList, StartUpInstallsTheBuiltInSet)
 {
