@@ -59,13 +59,11 @@ void CPalette::DeleteObject()
 }
 
 BOOL CFont::CreateFont(int height, int /*nWidth*/, int /*nEscapement*/, int /*nOrientation*/,
-                       int weight, BYTE italic, BYTE /*bUnderline*/, BYTE /*cStrikeOut*/,
+                       int /*nWeight*/, BYTE /*bItalic*/, BYTE /*bUnderline*/, BYTE /*cStrikeOut*/,
                        BYTE /*nCharSet*/, BYTE /*nOutPrecision*/, BYTE /*nClipPrecision*/,
                        BYTE /*nQuality*/, BYTE /*nPitchAndFamily*/, const char* lpszFacename)
 {
     nHeight = height;
-    nWeight = weight == 0 ? FW_NORMAL : weight;
-    bItalic = italic != 0;
     strFaceName = lpszFacename ? lpszFacename : "";
     return TRUE;
 }
@@ -207,14 +205,12 @@ BOOL SwapBuffers(HDC hdc)
     return GetBackend()->SwapBuffers(pWnd) ? TRUE : FALSE;
 }
 
-BOOL wglUseFontOutlinesA(HDC hdc, DWORD first, DWORD count, DWORD listBase, float deviation,
-                         float extrusion, int format, GLYPHMETRICSFLOAT* lpgmf)
+BOOL wglUseFontOutlinesA(HDC hdc, DWORD first, DWORD count, DWORD listBase,
+                         GLYPHMETRICSFLOAT* lpgmf)
 {
     if (!hdc || !hdc->pFont || !lpgmf || !wglGetCurrentContext())
         return FALSE;
-    const CFont& font = *hdc->pFont;
-    return BuildOutlineFontLists(font.strFaceName, font.nWeight, font.bItalic, first, count,
-                                 listBase, deviation, extrusion, format, lpgmf, nullptr)
+    return BuildOutlineFontLists(hdc->pFont->strFaceName, first, count, listBase, lpgmf, nullptr)
                ? TRUE
                : FALSE;
 }

@@ -88,9 +88,6 @@ struct GLYPHMETRICSFLOAT
 };
 static_assert(sizeof(GLYPHMETRICSFLOAT) == 24, "glyph metrics are six floats");
 
-constexpr int WGL_FONT_LINES = 0;
-constexpr int WGL_FONT_POLYGONS = 1;
-
 // Palettes.
 struct PALETTEENTRY
 {
@@ -123,10 +120,10 @@ private:
     std::vector<PALETTEENTRY> m_entries;
 };
 
-// Font selection: the attributes a caller asks for. Outline glyphs come from the best match the
-// system's font configuration finds for the face name.
+// Font selection. Outline glyphs come from the regular upright style of the best match the
+// system's font configuration finds for the face name; the other attributes are kept for the
+// caller's sake only.
 constexpr int FW_NORMAL = 400;
-constexpr int FW_BOLD = 700;
 constexpr BYTE ANSI_CHARSET = 0;
 constexpr BYTE OUT_TT_PRECIS = 4;
 constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
@@ -135,8 +132,6 @@ constexpr BYTE ANTIALIASED_QUALITY = 4;
 struct CFont
 {
     int nHeight = 0;
-    int nWeight = FW_NORMAL;
-    bool bItalic = false;
     std::string strFaceName;
 
     BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight,
@@ -198,7 +193,7 @@ BOOL wglDeleteContext(HGLRC hglrc);
 BOOL SwapBuffers(HDC hdc);
 
 // Builds display lists listBase + 0 .. listBase + count - 1 for the character codes first ..
-// first + count - 1 of the font selected into hdc, as filled polygons one unit per em, each list
-// ending with a translation by the glyph's cell increment; fills lpgmf[0 .. count - 1].
-BOOL wglUseFontOutlinesA(HDC hdc, DWORD first, DWORD count, DWORD listBase, float deviation,
-                         float extrusion, int format, GLYPHMETRICSFLOAT* lpgmf);
+// first + count - 1 of the font selected into hdc, as flat filled polygons one unit per em, each
+// list ending with a translation by the glyph's cell increment; fills lpgmf[0 .. count - 1].
+BOOL wglUseFontOutlinesA(HDC hdc, DWORD first, DWORD count, DWORD listBase,
+                         GLYPHMETRICSFLOAT* lpgmf);

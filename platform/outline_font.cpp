@@ -25,8 +25,9 @@ namespace
 constexpr int kEmPixels = 2048;
 constexpr double kUnitsPerEm = 64.0 * kEmPixels;
 
-// Flattening tolerance, in em, when the caller passes no deviation of its own.
-constexpr double kDefaultDeviation = 1.0 / 2000.0;
+// Flattening tolerance: the largest distance, in em, between a curve and the straight segments
+// standing in for it. At the titles' sizes that is far below a pixel.
+constexpr double kDeviation = 1.0 / 2000.0;
 // Upper bound on the segments one curve is split into, whatever the tolerance.
 constexpr int kMaxCurveSegments = 64;
 
@@ -92,15 +93,10 @@ struct PatternPtr
     PatternPtr& operator=(const PatternPtr&) = delete;
 };
 
-// A loaded face plus the synthetic styling fontconfig asks for when the family lacks the
-// requested weight or slant.
 struct LoadedFace
 {
     FT_Face face = nullptr;
     OutlineFontInfo info;
-    bool embolden = false;
-    bool transform = false;
-    FT_Matrix matrix = {0x10000, 0, 0, 0x10000};
 
     LoadedFace() = default;
     LoadedFace(const LoadedFace&) = delete;
@@ -125,16 +121,16 @@ bool IsGenericFamily(const std::string& name)
     return false;
 }
 
-FcPattern* MakePattern(const std::string& family, int weight, bool italic)
+// The family's regular upright style: the only one the titles use.
+FcPattern* MakePattern(const std::string& family)
 {
     FcPattern* pat = FcPatternCreate();
     if (!pat)
         return nullptr;
     if (!family.empty())
         FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    const int ot = weight <= 0 ? 400 : std::min(std::max(weight, 1), 1000);
-    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(ot));
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     return pat;
@@ -191,22 +187,10 @@ bool OpenFace(FT_Library lib, const FcPattern* font, LoadedFace* out)
     out->info.strFamily = FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch
                               ? reinterpret_cast<const char*>(family)
                               : std::string();
-
-    FcBool embolden = FcFalse;
-    out->embolden = FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
-    FcMatrix* m = nullptr;
-    out->transform = FcPatternGetMatrix(font, FC_MATRIX, 0, &m) == FcResultMatch && m;
-    if (out->transform)
-    {
-        out->matrix.xx = static_cast<FT_Fixed>(std::lround(m->xx * 65536.0));
-        out->matrix.xy = static_cast<FT_Fixed>(std::lround(m->xy * 65536.0));
-        out->matrix.yx = static_cast<FT_Fixed>(std::lround(m->yx * 65536.0));
-        out->matrix.yy = static_cast<FT_Fixed>(std::lround(m->yy * 65536.0));
-    }
     return true;
 }
 
-bool LoadFace(FT_Library lib, const std::string& faceName, int weight, bool italic, LoadedFace* out)
+bool LoadFace(FT_Library lib, const std::string& faceName, LoadedFace* out)
 {
     if (!lib || !FcInit())
         return false;
@@ -214,7 +198,7 @@ bool LoadFace(FT_Library lib, const std::string& faceName, int weight, bool ital
     // The requested face, or a strongly bound alias of it.
     if (!faceName.empty())
     {
-        PatternPtr request(MakePattern(faceName, weight, italic));
+        PatternPtr request(MakePattern(faceName));
         if (request.p)
         {
             FcResult result = FcResultNoMatch;
@@ -231,7 +215,7 @@ bool LoadFace(FT_Library lib, const std::string& faceName, int weight, bool ital
 
     // A monospace face in its place: the best match first, then anything fontconfig can sort
     // into the list.
-    PatternPtr mono(MakePattern("monospace", weight, italic));
+    PatternPtr mono(MakePattern("monospace"));
     if (!mono.p)
         return false;
     FcResult result = FcResultNoMatch;
@@ -344,10 +328,10 @@ struct Flattener
 
 // The outline's contours as closed polylines in em units, without repeated points and without
 // the closing point that repeats the first.
-std::vector<std::vector<Point>> FlattenOutline(FT_Outline* outline, double deviationEm)
+std::vector<std::vector<Point>> FlattenOutline(FT_Outline* outline)
 {
     Flattener flat;
-    flat.tolerance = deviationEm * kUnitsPerEm;
+    flat.tolerance = kDeviation * kUnitsPerEm;
     FT_Outline_Funcs funcs;
     std::memset(&funcs, 0, sizeof funcs);
     funcs.move_to = &Flattener::MoveTo;
@@ -379,21 +363,18 @@ std::vector<std::vector<Point>> FlattenOutline(FT_Outline* outline, double devia
 // ---------------------------------------------------------------------------------------------
 // Tessellation into the display list being compiled
 
-struct TessOutput
-{
-    double z = 0;
-    std::deque<std::array<GLdouble, 3>> combined; // vertices the tessellator makes at crossings
-};
+// Vertices the tessellator makes where contours cross; they must outlive the polygon.
+using CombinedVertices = std::deque<std::array<GLdouble, 3>>;
 
 void TessBegin(GLenum type, void*)
 {
     glBegin(type);
 }
 
-void TessVertex(void* vertex, void* data)
+void TessVertex(void* vertex, void*)
 {
     const GLdouble* v = static_cast<const GLdouble*>(vertex);
-    glVertex3d(v[0], v[1], static_cast<TessOutput*>(data)->z);
+    glVertex3d(v[0], v[1], 0.0);
 }
 
 void TessEnd(void*)
@@ -403,9 +384,9 @@ void TessEnd(void*)
 
 void TessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data)
 {
-    auto* output = static_cast<TessOutput*>(data);
-    output->combined.push_back({coords[0], coords[1], coords[2]});
-    *out = output->combined.back().data();
+    auto* combined = static_cast<CombinedVertices*>(data);
+    combined->push_back({coords[0], coords[1], coords[2]});
+    *out = combined->back().data();
 }
 
 // Errors leave at worst a hole in one glyph; there is nothing better to draw instead.
@@ -444,10 +425,10 @@ struct Tessellator
     Tessellator(const Tessellator&) = delete;
     Tessellator& operator=(const Tessellator&) = delete;
 
-    // Emits the filled contours at height z. The tessellator winds every triangle it puts out
-    // counter-clockwise about the normal it is given, so (0, 0, 1) yields faces that are front
-    // faces seen from +z, (0, 0, -1) faces that are front faces seen from -z.
-    void Fill(const std::vector<std::vector<Point>>& contours, double z, double normalZ)
+    // Emits the filled contours in the z = 0 plane. The tessellator winds every triangle it puts
+    // out counter-clockwise about the normal it is given, so the normal (0, 0, 1) yields faces
+    // that are front faces seen from +z.
+    void Fill(const std::vector<std::vector<Point>>& contours)
     {
         // Vertex records must stay put until gluTessEndPolygon returns: sized up front.
         size_t total = 0;
@@ -456,11 +437,10 @@ struct Tessellator
         std::vector<std::array<GLdouble, 3>> verts;
         verts.reserve(total);
 
-        TessOutput output;
-        output.z = z;
-        gluTessNormal(tess, 0, 0, normalZ);
-        glNormal3d(0, 0, normalZ);
-        gluTessBeginPolygon(tess, &output);
+        CombinedVertices combined;
+        gluTessNormal(tess, 0, 0, 1);
+        glNormal3d(0, 0, 1);
+        gluTessBeginPolygon(tess, &combined);
         for (const auto& contour : contours)
         {
             gluTessBeginContour(tess);
@@ -475,52 +455,6 @@ struct Tessellator
     }
 };
 
-// Side walls from z = 0 back to z = -depth, one rectangle (two triangles, like the faces) per
-// contour edge, counter-clockwise seen from outside. clockwiseOuter tells which side of a contour
-// the filled area lies on: to the right of the direction of travel for clockwise outer contours,
-// to the left otherwise.
-void EmitWalls(const std::vector<std::vector<Point>>& contours, double depth, bool clockwiseOuter)
-{
-    for (const auto& contour : contours)
-    {
-        glBegin(GL_TRIANGLES);
-        const size_t n = contour.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            Point a = contour[i];
-            Point b = contour[(i + 1) % n];
-            if (!clockwiseOuter)
-                std::swap(a, b);
-            // With the filled area to the right of a -> b, outward is to the left.
-            const double dx = b.x - a.x;
-            const double dy = b.y - a.y;
-            const double len = std::hypot(dx, dy);
-            if (len == 0)
-                continue;
-            glNormal3d(-dy / len, dx / len, 0);
-            glVertex3d(a.x, a.y, 0);
-            glVertex3d(b.x, b.y, 0);
-            glVertex3d(b.x, b.y, -depth);
-            glVertex3d(a.x, a.y, 0);
-            glVertex3d(b.x, b.y, -depth);
-            glVertex3d(a.x, a.y, -depth);
-        }
-        glEnd();
-    }
-}
-
-void EmitLines(const std::vector<std::vector<Point>>& contours)
-{
-    glNormal3d(0, 0, 1);
-    for (const auto& contour : contours)
-    {
-        glBegin(GL_LINE_LOOP);
-        for (const Point& p : contour)
-            glVertex3d(p.x, p.y, 0);
-        glEnd();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Glyphs
 
@@ -528,33 +462,17 @@ struct GlyphBuilder
 {
     LoadedFace& font;
     Tessellator& tessellator;
-    double deviation;
-    double extrusion;
-    int format;
     bool haveMissingAdvance = false;
     double missingAdvance = 0;
 
-    // Loads glyph index into the face's slot with the requested synthetic styling applied;
-    // returns the advance in em, or a negative value when the glyph cannot be loaded.
+    // Loads glyph index into the face's slot; returns the advance in em, or a negative value
+    // when the glyph cannot be loaded.
     double Load(FT_UInt index)
     {
         if (FT_Load_Glyph(font.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
             return -1;
-        FT_GlyphSlot slot = font.face->glyph;
         // linearHoriAdvance is the unrounded advance in 16.16 pixels.
-        double advance = static_cast<double>(slot->linearHoriAdvance) / 65536.0 / kEmPixels;
-        if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
-            return advance;
-        if (font.embolden)
-        {
-            // The strength synthetic bold usually gets: 1/24 em, widening the advance to match.
-            const FT_Pos strength = static_cast<FT_Pos>(kUnitsPerEm / 24);
-            FT_Outline_EmboldenXY(&slot->outline, strength, strength);
-            advance += static_cast<double>(strength) / kUnitsPerEm;
-        }
-        if (font.transform)
-            FT_Outline_Transform(&slot->outline, &font.matrix);
-        return advance;
+        return static_cast<double>(font.face->glyph->linearHoriAdvance) / 65536.0 / kEmPixels;
     }
 
     double MissingAdvance()
@@ -587,7 +505,6 @@ struct GlyphBuilder
         const FT_UInt index = kind == CodeKind::Character ? GlyphIndex(unicode) : 0;
 
         std::vector<std::vector<Point>> contours;
-        bool clockwiseOuter = true;
         double advance = 0;
         if (kind == CodeKind::Control)
             advance = 0;
@@ -607,9 +524,7 @@ struct GlyphBuilder
                 m->gmfBlackBoxY = static_cast<float>((box.yMax - box.yMin) / kUnitsPerEm);
                 m->gmfptGlyphOrigin.x = static_cast<float>(box.xMin / kUnitsPerEm);
                 m->gmfptGlyphOrigin.y = static_cast<float>(box.yMax / kUnitsPerEm);
-                clockwiseOuter =
-                    FT_Outline_Get_Orientation(&slot->outline) != FT_ORIENTATION_POSTSCRIPT;
-                contours = FlattenOutline(&slot->outline, deviation);
+                contours = FlattenOutline(&slot->outline);
             }
         }
         m->gmfCellIncX = static_cast<float>(advance);
@@ -617,19 +532,7 @@ struct GlyphBuilder
 
         glNewList(list, GL_COMPILE);
         if (!contours.empty())
-        {
-            if (format == WGL_FONT_LINES)
-                EmitLines(contours);
-            else
-            {
-                tessellator.Fill(contours, 0, 1);
-                if (extrusion > 0)
-                {
-                    tessellator.Fill(contours, -extrusion, -1);
-                    EmitWalls(contours, extrusion, clockwiseOuter);
-                }
-            }
-        }
+            tessellator.Fill(contours);
         glTranslatef(m->gmfCellIncX, m->gmfCellIncY, 0);
         glEndList();
     }
@@ -637,19 +540,18 @@ struct GlyphBuilder
 
 } // namespace
 
-bool ResolveOutlineFont(const std::string& faceName, int weight, bool italic, OutlineFontInfo* info)
+bool ResolveOutlineFont(const std::string& faceName, OutlineFontInfo* info)
 {
     FreeTypeLibrary ft;
     LoadedFace font;
-    const bool ok = LoadFace(ft.lib, faceName, weight, italic, &font);
+    const bool ok = LoadFace(ft.lib, faceName, &font);
     if (info)
         *info = ok ? font.info : OutlineFontInfo{std::string(), std::string(), true};
     return ok;
 }
 
-bool BuildOutlineFontLists(const std::string& faceName, int weight, bool italic, unsigned first,
-                           unsigned count, unsigned listBase, float deviation, float extrusion,
-                           int format, GLYPHMETRICSFLOAT* metrics, OutlineFontInfo* info)
+bool BuildOutlineFontLists(const std::string& faceName, unsigned first, unsigned count,
+                           unsigned listBase, GLYPHMETRICSFLOAT* metrics, OutlineFontInfo* info)
 {
     if (info)
         *info = OutlineFontInfo{std::string(), std::string(), true};
@@ -669,7 +571,7 @@ bool BuildOutlineFontLists(const std::string& faceName, int weight, bool italic,
     FreeTypeLibrary ft;
     LoadedFace font;
     Tessellator tessellator;
-    if (!LoadFace(ft.lib, faceName, weight, italic, &font) || !tessellator.tess)
+    if (!LoadFace(ft.lib, faceName, &font) || !tessellator.tess)
     {
         for (unsigned k = 0; k < count; ++k)
         {
@@ -683,9 +585,7 @@ bool BuildOutlineFontLists(const std::string& faceName, int weight, bool italic,
     if (info)
         *info = font.info;
 
-    GlyphBuilder builder{font, tessellator,
-                         deviation > 0 ? static_cast<double>(deviation) : kDefaultDeviation,
-                         extrusion > 0 ? static_cast<double>(extrusion) : 0.0, format};
+    GlyphBuilder builder{font, tessellator};
     for (unsigned k = 0; k < count; ++k)
     {
         GLYPHMETRICSFLOAT scratch;

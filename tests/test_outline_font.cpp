@@ -41,13 +41,6 @@ struct Image
                 n += Lit(col, row);
         return n;
     }
-    int MaxRed() const
-    {
-        int m = 0;
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            m = std::max(m, static_cast<int>(rgba[i]));
-        return m;
-    }
 };
 
 // A glyph's black box in pixels, with rows counted from the top of the image.
@@ -149,8 +142,7 @@ protected:
             return;
         }
         s_base = glGenLists(kCodes + 1);
-        s_built = BuildOutlineFontLists("Courier New", FW_NORMAL, false, 0, kCodes, s_base, 0, 0,
-                                        WGL_FONT_POLYGONS, s_metrics, &s_info);
+        s_built = BuildOutlineFontLists("Courier New", 0, kCodes, s_base, s_metrics, &s_info);
     }
 
     static void TearDownTestSuite()
@@ -224,27 +216,13 @@ OutlineFontInfo OutlineFontTest::s_info;
 // ---------------------------------------------------------------------------------------------
 // Resolution
 
-TEST(OutlineFontResolve, CourierNewResolvesToLiberationMonoStyles)
+TEST(OutlineFontResolve, CourierNewResolvesToLiberationMonoRegular)
 {
-    struct Row
-    {
-        int weight;
-        bool italic;
-        const char* file; // file name the style lives in
-    };
-    const Row rows[] = {{FW_NORMAL, false, "LiberationMono-Regular."},
-                        {FW_BOLD, false, "LiberationMono-Bold."},
-                        {FW_NORMAL, true, "LiberationMono-Italic."},
-                        {FW_BOLD, true, "LiberationMono-BoldItalic."}};
-    for (const Row& r : rows)
-    {
-        SCOPED_TRACE(r.file);
-        OutlineFontInfo info;
-        ASSERT_TRUE(ResolveOutlineFont("Courier New", r.weight, r.italic, &info));
-        EXPECT_EQ(info.strFamily, "Liberation Mono");
-        EXPECT_FALSE(info.bFallback);
-        EXPECT_NE(info.strFile.find(r.file), std::string::npos) << info.strFile;
-    }
+    OutlineFontInfo info;
+    ASSERT_TRUE(ResolveOutlineFont("Courier New", &info));
+    EXPECT_EQ(info.strFamily, "Liberation Mono");
+    EXPECT_FALSE(info.bFallback);
+    EXPECT_NE(info.strFile.find("LiberationMono-Regular."), std::string::npos) << info.strFile;
 }
 
 TEST(OutlineFontResolve, UnknownFaceFallsBackToAMonospaceFace)
@@ -253,7 +231,7 @@ TEST(OutlineFontResolve, UnknownFaceFallsBackToAMonospaceFace)
     {
         SCOPED_TRACE(face);
         OutlineFontInfo info;
-        ASSERT_TRUE(ResolveOutlineFont(face, FW_NORMAL, false, &info));
+        ASSERT_TRUE(ResolveOutlineFont(face, &info));
         EXPECT_TRUE(info.bFallback);
         EXPECT_FALSE(info.strFile.empty());
         EXPECT_FALSE(info.strFamily.empty());
@@ -268,65 +246,14 @@ TEST_F(OutlineFontTest, FallbackFaceIsMonospaced)
     OutlineFontInfo info;
     bool ok = true;
     for (int k = 0; k < 4; ++k)
-        ok = ok && BuildOutlineFontLists("No Such Face 123", FW_NORMAL, false,
-                                         static_cast<unsigned char>(text[k]), 1, base + k, 0, 0,
-                                         WGL_FONT_POLYGONS, &m[k], &info);
+        ok = ok && BuildOutlineFontLists("No Such Face 123", static_cast<unsigned char>(text[k]), 1,
+                                         base + k, &m[k], &info);
     glDeleteLists(base, 4);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(info.bFallback);
     EXPECT_GT(m[0].gmfCellIncX, 0.3f);
     for (int k = 1; k < 4; ++k)
         EXPECT_FLOAT_EQ(m[k].gmfCellIncX, m[0].gmfCellIncX) << text[k];
-}
-
-// Families that ship without an italic or a bold get fontconfig's synthetic slant or emboldening.
-// Rows whose family is missing here, or has the real style, are passed over.
-TEST_F(OutlineFontTest, SyntheticStylesChangeTheOutline)
-{
-    struct Row
-    {
-        const char* family;
-        int weight;
-        bool italic;
-    };
-    const Row rows[] = {{"Noto Sans Mono", FW_NORMAL, true},
-                        {"Noto Mono", FW_BOLD, false},
-                        {"DejaVu Sans Mono", FW_NORMAL, true}};
-    const GLuint base = glGenLists(2);
-    int tested = 0;
-    for (const Row& r : rows)
-    {
-        SCOPED_TRACE(r.family);
-        OutlineFontInfo plainInfo, styledInfo;
-        if (!ResolveOutlineFont(r.family, FW_NORMAL, false, &plainInfo) ||
-            !ResolveOutlineFont(r.family, r.weight, r.italic, &styledInfo) || plainInfo.bFallback ||
-            styledInfo.strFile != plainInfo.strFile)
-            continue;
-        GLYPHMETRICSFLOAT plain, styled;
-        ASSERT_TRUE(BuildOutlineFontLists(r.family, FW_NORMAL, false, 'I', 1, base, 0, 0,
-                                          WGL_FONT_POLYGONS, &plain, nullptr));
-        ASSERT_TRUE(BuildOutlineFontLists(r.family, r.weight, r.italic, 'I', 1, base + 1, 0, 0,
-                                          WGL_FONT_POLYGONS, &styled, nullptr));
-        if (r.italic)
-        {
-            // Leaning over widens the box by a fraction of its height; nothing else moves.
-            EXPECT_GT(styled.gmfBlackBoxX, plain.gmfBlackBoxX + 0.1f * plain.gmfBlackBoxY);
-            EXPECT_FLOAT_EQ(styled.gmfBlackBoxY, plain.gmfBlackBoxY);
-            EXPECT_FLOAT_EQ(styled.gmfCellIncX, plain.gmfCellIncX);
-        }
-        else
-        {
-            // Heavier strokes: a larger box and a wider cell by about as much.
-            EXPECT_GT(styled.gmfBlackBoxX, plain.gmfBlackBoxX + 0.01f);
-            EXPECT_GT(styled.gmfBlackBoxY, plain.gmfBlackBoxY);
-            EXPECT_NEAR(styled.gmfCellIncX - plain.gmfCellIncX,
-                        styled.gmfBlackBoxX - plain.gmfBlackBoxX, 0.01);
-        }
-        ++tested;
-    }
-    glDeleteLists(base, 2);
-    if (tested == 0)
-        GTEST_SKIP() << "every family here has its real styles, or none is installed";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -524,118 +451,6 @@ TEST_F(OutlineFontTest, FrontFacesAreCounterClockwise)
     EXPECT_GT(polygons, 0);
 }
 
-TEST_F(OutlineFontTest, LinesFormatDrawsOutlinesOnly)
-{
-    const GLuint base = glGenLists(1);
-    GLYPHMETRICSFLOAT m;
-    ASSERT_TRUE(BuildOutlineFontLists("Courier New", FW_NORMAL, false, 'H', 1, base, 0, 0,
-                                      WGL_FONT_LINES, &m, nullptr));
-    const Feedback lines = FeedbackOf(base);
-    EXPECT_GT(lines.lines, 0);
-    EXPECT_EQ(lines.polygons, 0);
-    const Feedback filled = FeedbackOf(List('H'));
-    EXPECT_EQ(filled.lines, 0);
-
-    // Same metrics and pen advance either way.
-    EXPECT_FLOAT_EQ(m.gmfBlackBoxX, Metrics('H').gmfBlackBoxX);
-    EXPECT_FLOAT_EQ(m.gmfCellIncX, Metrics('H').gmfCellIncX);
-    const Image outline = Render([&] { glCallList(base); });
-    EXPECT_FLOAT_EQ(Translation(0), kOriginX / kPx + m.gmfCellIncX);
-    PenAtOrigin();
-    const Image solid = Render([] { glCallList(List('H')); });
-    EXPECT_GT(outline.CountLit(), 0);
-    EXPECT_LT(outline.CountLit(), solid.CountLit() * 3 / 4);
-    glDeleteLists(base, 1);
-}
-
-TEST_F(OutlineFontTest, LargerDeviationGivesCoarserCurves)
-{
-    const float deviations[] = {0.0f, 0.005f, 0.05f};
-    const GLuint base = glGenLists(3);
-    int previous = 0;
-    for (int k = 0; k < 3; ++k)
-    {
-        SCOPED_TRACE(deviations[k]);
-        GLYPHMETRICSFLOAT m;
-        ASSERT_TRUE(BuildOutlineFontLists("Courier New", FW_NORMAL, false, 'O', 1, base + k,
-                                          deviations[k], 0, WGL_FONT_POLYGONS, &m, nullptr));
-        const int polygons = FeedbackOf(base + k).polygons;
-        EXPECT_GT(polygons, 4);
-        if (k > 0)
-        {
-            EXPECT_LT(polygons, previous);
-        }
-        previous = polygons;
-    }
-    glDeleteLists(base, 3);
-}
-
-// Seen with back-face culling and a light shining from the viewer, a correct solid shows only
-// faces that point at the viewer, and those are brightly lit; a face wound or shaded the wrong
-// way is culled or left dark.
-TEST_F(OutlineFontTest, ExtrudedGlyphIsAClosedOutwardSolid)
-{
-    const float depth = 0.25f;
-    const GLuint solid = glGenLists(1);
-    const GLuint flat = glGenLists(1);
-    GLYPHMETRICSFLOAT m;
-    ASSERT_TRUE(BuildOutlineFontLists("Courier New", FW_NORMAL, false, '-', 1, solid, 0, depth,
-                                      WGL_FONT_POLYGONS, &m, nullptr));
-    ASSERT_TRUE(BuildOutlineFontLists("Courier New", FW_NORMAL, false, '-', 1, flat, 0, 0,
-                                      WGL_FONT_POLYGONS, nullptr, nullptr));
-    const float middle = m.gmfptGlyphOrigin.y - m.gmfBlackBoxY / 2;
-
-    enum class View
-    {
-        Front, // from +z
-        Back,  // from -z
-        Top,   // from +y, cut at the hyphen's middle so only the upper wall can show
-    };
-    struct Row
-    {
-        const char* name;
-        View view;
-        bool extruded;
-        bool visible;
-    };
-    const Row rows[] = {
-        {"front, flat", View::Front, false, true}, {"front, solid", View::Front, true, true},
-        {"back, flat", View::Back, false, false},  {"back, solid", View::Back, true, true},
-        {"top, flat", View::Top, false, false},    {"top, solid", View::Top, true, true},
-    };
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    for (const Row& r : rows)
-    {
-        SCOPED_TRACE(r.name);
-        PenAtOrigin();
-        glTranslatef(1, 0, 0);
-        if (r.view == View::Back)
-            glRotatef(180, 0, 1, 0);
-        if (r.view == View::Top)
-        {
-            glRotatef(90, 1, 0, 0);
-            const GLdouble keepUpperHalf[4] = {0, 1, 0, -middle};
-            glClipPlane(GL_CLIP_PLANE0, keepUpperHalf);
-            glEnable(GL_CLIP_PLANE0);
-        }
-        const Image img = Render([&] { glCallList(r.extruded ? solid : flat); });
-        glDisable(GL_CLIP_PLANE0);
-        if (r.visible)
-        {
-            EXPECT_GT(img.CountLit(), 100);
-            EXPECT_GT(img.MaxRed(), 170) << "lit from the front";
-        }
-        else
-            EXPECT_EQ(img.MaxRed(), 0);
-    }
-    glDisable(GL_LIGHTING);
-    glDisable(GL_LIGHT0);
-    glDeleteLists(solid, 1);
-    glDeleteLists(flat, 1);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Errors
 
@@ -662,8 +477,7 @@ TEST_F(OutlineFontTest, RejectsUnusableRequests)
         SCOPED_TRACE(r.name);
         if (!r.current)
             CEglContext::ReleaseCurrent();
-        EXPECT_EQ(BuildOutlineFontLists("Courier New", FW_NORMAL, false, r.first, r.count,
-                                        r.listBase, 0, 0, WGL_FONT_POLYGONS, m, nullptr),
+        EXPECT_EQ(BuildOutlineFontLists("Courier New", r.first, r.count, r.listBase, m, nullptr),
                   r.result);
         ASSERT_TRUE(s_ctx->MakeCurrent());
         // Nothing was compiled into the lists.
@@ -678,8 +492,7 @@ TEST_F(OutlineFontTest, RejectsUnusableRequests)
     // Compiling glyphs while another list is being compiled is refused.
     const GLuint outer = glGenLists(1);
     glNewList(outer, GL_COMPILE);
-    const bool nested = BuildOutlineFontLists("Courier New", FW_NORMAL, false, 'A', 1, base, 0, 0,
-                                              WGL_FONT_POLYGONS, m, nullptr);
+    const bool nested = BuildOutlineFontLists("Courier New", 'A', 1, base, m, nullptr);
     glEndList();
     EXPECT_FALSE(nested);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

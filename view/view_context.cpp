@@ -151,8 +151,8 @@ void CHalvrenView::BuildOutlineFont()
                       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Courier New");
     CClientDC dc(this);
     CFont* pOldFont = dc.SelectObject(&m_font);
-    m_bOutlineFontUsable = wglUseFontOutlinesA(dc.GetSafeHdc(), 0, 255, m_nFontListBase, 0.0f,
-                                               0.0f, WGL_FONT_POLYGONS, m_agmf) != FALSE;
+    m_bOutlineFontUsable =
+        wglUseFontOutlinesA(dc.GetSafeHdc(), 0, 255, m_nFontListBase, m_agmf) != FALSE;
     dc.SelectObject(pOldFont);
     // With a context but no font at all (a system without scalable fonts, or whose font
     // configuration cannot be read), the presentation still runs: it shows its objects and
