@@ -2,6 +2,7 @@
 
 #include "geometry/matrix3.h"
 #include "geometry/vector3.h"
+#include "platform/printable.h"
 #include "platform/regular_file.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -154,39 +154,6 @@ const char* CheckObjects(const TrialRecord& record)
                       "scaled to the screen");
 }
 
-// Length of the well-formed UTF-8 sequence at p (1 to 4), or 0 when the bytes there are none.
-std::size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end)
-{
-    const unsigned char lead = *p;
-    if (lead < 0x80)
-        return 1;
-    std::size_t n = 0;
-    unsigned char low = 0x80;  // bounds of the second byte, which rule out overlong forms,
-    unsigned char high = 0xBF; // surrogates and code points beyond U+10FFFF
-    if (lead >= 0xC2 && lead <= 0xDF)
-        n = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        n = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        n = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    else
-        return 0;
-    if (static_cast<std::size_t>(end - p) < n || p[1] < low || p[1] > high)
-        return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-    return n;
-}
-
 std::string CutToken(const char* begin, const char* end)
 {
     if (static_cast<std::size_t>(end - begin) <= TOKEN_REPORT_LIMIT)
@@ -222,34 +189,6 @@ bool FailToOpen(TrialFileError* pError, const std::string& detail)
     Fail(pError, 0, 0, std::string(), "cannot open the file: " + detail);
     pError->bNotOpened = true;
     return false;
-}
-
-// Appends text as one printable line: control characters, bytes that are not UTF-8 and the
-// invisible byte-order mark are shown as \xNN, so that a message never breaks its line and a
-// toolkit that takes its text as UTF-8 shows all of it.
-void AppendPrintable(std::string& line, const std::string& text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    while (p != end)
-    {
-        std::size_t n = Utf8SequenceLength(p, end);
-        const bool bBom = n == 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
-        if (n == 0 || bBom || *p < 0x20 || *p == 0x7F)
-        {
-            if (n == 0)
-                n = 1;
-            for (std::size_t i = 0; i < n; ++i)
-            {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", p[i]);
-                line += escaped;
-            }
-        }
-        else
-            line.append(reinterpret_cast<const char*>(p), n);
-        p += n;
-    }
 }
 
 void AppendNumber(std::string& out, double value)
