@@ -180,14 +180,18 @@ bool Fail(TrialFileError* pError, int nRecord, int nNumber, std::string token, s
     pError->strToken = std::move(token);
     pError->strReason = std::move(reason);
     pError->bNotOpened = false;
+    pError->strSystem.clear();
     return false;
 }
 
-// A file that could not be opened, or is no regular file: nothing of it was read.
-bool FailToOpen(TrialFileError* pError, const std::string& detail)
+// A file that could not be opened, or is no regular file (nothing of it was read), or could not
+// be read to its end.
+bool FailBySystem(TrialFileError* pError, bool bOpened, const std::string& detail)
 {
-    Fail(pError, 0, 0, std::string(), "cannot open the file: " + detail);
-    pError->bNotOpened = true;
+    Fail(pError, 0, 0, std::string(),
+         (bOpened ? "cannot read the file: " : "cannot open the file: ") + detail);
+    pError->bNotOpened = !bOpened;
+    pError->strSystem = detail;
     return false;
 }
 
@@ -310,9 +314,9 @@ bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
                             std::to_string(TRIAL_FILE_MAX_BYTES) + " (" +
                             std::to_string(TRIAL_FILE_MAX_BYTES >> 20) + " MiB)");
         case RegularFileError::CannotRead:
-            return Fail(pError, 0, 0, std::string(), "cannot read the file: " + error.strDetail);
+            return FailBySystem(pError, true, error.strDetail);
         default:
-            return FailToOpen(pError, error.strDetail);
+            return FailBySystem(pError, false, error.strDetail);
         }
     }
     return ParseTrialFile(text, pRecords, pError);
@@ -340,6 +344,14 @@ std::string DescribeTrialFileError(const TrialFileError& error)
 std::string DescribeTrialFileError(const std::string& path, const TrialFileError& error)
 {
     return path + ": " + DescribeTrialFileError(error);
+}
+
+std::string DescribeTrialFileRefusal(const std::string& path, const TrialFileError& error)
+{
+    // The first line already says that the file could not be opened or read; the second says
+    // only why.
+    return (error.bNotOpened ? "cannot open - " : "cannot read - ") + path + "\n" +
+           (error.strSystem.empty() ? DescribeTrialFileError(error) : error.strSystem);
 }
 
 std::string FormatTrialFile(const std::vector<TrialRecord>& records)

@@ -24,6 +24,7 @@ struct TrialFileError
     std::string strToken;  // the offending text as found in the file, cut to about 40 characters
     std::string strReason; // what is wrong, as one short clause
     bool bNotOpened = false; // the file could not be opened as a regular file: nothing was read
+    std::string strSystem{}; // when it could not be opened or read: the system's words alone
 };
 
 // Parses a whole trial file held in memory. On success fills *pRecords (replacing its contents) and
@@ -49,6 +50,9 @@ bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
 std::string DescribeTrialFileError(const TrialFileError& error);
 // The same line prefixed by the file's path: "trials.tvl: record 3, number 17 ('1.2.3'): ...".
 std::string DescribeTrialFileError(const std::string& path, const TrialFileError& error);
+// The message box of a file that cannot be installed: "cannot open - PATH" (nothing could be
+// read) or "cannot read - PATH", then on a line of its own what is wrong, said once.
+std::string DescribeTrialFileRefusal(const std::string& path, const TrialFileError& error);
 
 // Writes records in the trial-file format, one record per line, each number as the shortest text
 // that reads back to the identical double.

@@ -49,6 +49,8 @@ TEST(CommandLine, HelpVersionAndUsageErrors)
         {{"--seed", "-3"}, "--seed needs a whole number"},
         {{"a.hvn", "b.hvn"}, "only one document may be given"},
         {{"--script"}, "--script needs a file."},
+        {{"--render"}, "--render needs a folder."},
+        {{"--size", "64x48", "--render"}, "--render needs a folder."},
         {{"--open", "a.tvl", "--trials", "b.tvl"}, "--open and --trials both name the trial file"},
         // The argument is quoted as data: what a terminal would obey is shown as \xNN, the
         // rest as it was typed.
@@ -209,9 +211,9 @@ TEST(CommandLine, OpenShowsWhatIsWrongInAMessageBoxAndGoesOn)
          "[Halvren] cannot read - " + bad +
              "\nrecord 1, number 4: the file ends after 3 of the record's 103 numbers\n",
          "1 of 18"},
+        // The first line says that the file cannot be opened, the second only why.
         {t.Path() + "/none.tvl",
-         "[Halvren] cannot open - " + t.Path() +
-             "/none.tvl\ncannot open the file: " + std::strerror(ENOENT) + "\n",
+         "[Halvren] cannot open - " + t.Path() + "/none.tvl\n" + std::strerror(ENOENT) + "\n",
          "1 of 18"},
         {good, "", "1 of 3"},
     };

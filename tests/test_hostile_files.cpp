@@ -340,20 +340,32 @@ void ExpectRefusedOnTheCommandLine(const RunResult& r, const std::string& path,
     ExpectHolds(r.strErr, said);
 }
 
-// A refusal in a message box: "cannot open - PATH" or "cannot read - PATH", then on the next
-// line what is wrong.
-void ExpectRefusedInABox(const MessageBoxRecord& box, const std::string& path, bool bOpensNothing,
+// A refusal in a message box: 'start' (which says that the file could not be taken), then what
+// is wrong, in one readable line that does not say again that the file could not be taken.
+void ExpectRefusedInABox(const MessageBoxRecord& box, const std::string& start,
                          const std::vector<std::string>& said)
 {
-    const std::string start = (bOpensNothing ? "cannot open - " : "cannot read - ") + path + "\n";
     EXPECT_EQ(box.strText.rfind(start, 0), 0u) << box.strText;
     EXPECT_EQ(box.strCaption, "Halvren");
     EXPECT_EQ(box.nType, static_cast<UINT>(MB_OK));
-    if (box.strText.size() > start.size())
-    {
-        EXPECT_TRUE(ReadableLine(box.strText.substr(start.size())));
-    }
-    ExpectHolds(box.strText.substr(std::min(start.size(), box.strText.size())), said);
+    const std::string why = box.strText.substr(std::min(start.size(), box.strText.size()));
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(ReadableLine(why));
+    for (const char* again : {"cannot open", "cannot read", "cannot load"})
+        EXPECT_EQ(why.find(again), std::string::npos) << "said twice: " << box.strText;
+    ExpectHolds(why, said);
+}
+
+// File > Open's box: "cannot open - PATH" or "cannot read - PATH", then on the next line why.
+std::string TrialBoxStart(const std::string& path, bool bOpensNothing)
+{
+    return (bOpensNothing ? "cannot open - " : "cannot read - ") + path + "\n";
+}
+
+// Load's box: "cannot load PATH: " and why.
+std::string LoadBoxStart(const std::string& path)
+{
+    return "cannot load " + path + ": ";
 }
 
 // The resident-memory high-water mark of this process, in KiB.
@@ -461,8 +473,8 @@ void TrialFilesThroughEveryPath(const std::vector<HostileFile>& files)
         else
         {
             ASSERT_EQ(s.Backend().MessageBoxes().size(), nBoxes + 1);
-            ExpectRefusedInABox(s.Backend().MessageBoxes().back(), path, OpensNothing(c.made),
-                                c.trialSaid);
+            ExpectRefusedInABox(s.Backend().MessageBoxes().back(),
+                                TrialBoxStart(path, OpensNothing(c.made)), c.trialSaid);
             EXPECT_TRUE(TrialStateOf(*v) == before) << "a refused file changed the trial list";
             EXPECT_EQ(s.Backend().DialogsShown().size(), nDialogs) << "no subject dialog";
         }
@@ -565,7 +577,7 @@ void SetupFilesThroughEveryPath(const std::vector<HostileFile>& files)
                 EXPECT_EQ(box.strText, "Different version!");
             }
             else
-                ExpectRefusedInABox(box, path, OpensNothing(c.made), c.setupSaid);
+                ExpectRefusedInABox(box, LoadBoxStart(path), c.setupSaid);
             EXPECT_EQ(fieldsAfter, fieldsBefore) << "a refused file changed the fields";
         }
 
