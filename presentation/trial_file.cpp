@@ -1,7 +1,8 @@
 #include "presentation/trial_file.h"
 
-#include "geometry/matrix3.h"
+#include "geometry/image_fit.h"
 #include "geometry/vector3.h"
+#include "platform/numbers.h"
 #include "platform/printable.h"
 #include "platform/regular_file.h"
 
@@ -88,70 +89,49 @@ template <typename Record> auto& RealField(Record& record, int nIndex)
     return list[nInList / 3].*AXIS[nInList % 3];
 }
 
-struct ImageSize
+// Why one object of a record cannot be fitted to the screen, or null. It is scaled to the screen
+// by its image's extents (the original in its start orientation, the recovered object as
+// stored), measured as the fitting measures them, and must come out at a finite size above 0
+// on every screen a presentation may have.
+std::string CheckObject(const double extents[4], const CVector3 (&vertices)[TRIAL_VERTEX_COUNT],
+                        bool bOriginal)
 {
-    double dWidth;
-    double dHeight;
-};
-
-// Width and height of the x-y bounding box, found as the fitting of an example finds them: start
-// from the first point and widen on strictly smaller or larger values.
-ImageSize MeasureImage(const CVector3 (&points)[TRIAL_VERTEX_COUNT])
-{
-    double minX = points[0].x;
-    double maxX = points[0].x;
-    double minY = points[0].y;
-    double maxY = points[0].y;
-    for (int i = 1; i < TRIAL_VERTEX_COUNT; ++i)
+    const double width = extents[1] - extents[0];
+    const double height = extents[3] - extents[2];
+    const std::string object = bOriginal ? "the original object" : "the recovered object";
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return object + " is too large to measure";
+    if (width == 0.0 && height == 0.0)
+        return object + " has neither width nor height" +
+               (bOriginal ? " in its start orientation" : "") +
+               ", so it cannot be scaled to the screen";
+    const std::string image = object + "'s image" + (bOriginal ? " in its start orientation" : "") +
+                              " (" + FormatNumber(width, 3) + " wide, " +
+                              FormatNumber(height, 3) + " high)";
+    switch (CheckFit(extents, vertices))
     {
-        if (points[i].x < minX)
-            minX = points[i].x;
-        if (points[i].x > maxX)
-            maxX = points[i].x;
-        if (points[i].y < minY)
-            minY = points[i].y;
-        if (points[i].y > maxY)
-            maxY = points[i].y;
+    case FitProblem::TooSmall:
+        return image + " is too small to be scaled to the screen: its scale would be infinite";
+    case FitProblem::TooLarge:
+        return image + " is too large to be scaled to the screen: its scale would be 0";
+    case FitProblem::TooFar:
+        return object + " lies too far from the origin for the size of its image (" +
+               FormatNumber(width, 3) + " wide, " + FormatNumber(height, 3) +
+               " high): scaled to the screen, its vertices would be beyond the range that can "
+               "be drawn";
+    case FitProblem::None:
+        break;
     }
-    return {maxX - minX, maxY - minY};
+    return std::string();
 }
 
-// The original object as it first appears: centred on its mean and turned by the start orientation.
-ImageSize MeasureOriginalImage(const TrialRecord& record)
+std::string CheckObjects(const TrialRecord& record)
 {
-    const CMatrix3 turn = OrientationFromAngles(record.dRotX, record.dRotY, record.dRotZ);
-    CVector3 sum;
-    for (const CVector3& v : record.vOriginal)
-        sum = sum + v;
-    const CVector3 centre = sum / static_cast<double>(TRIAL_VERTEX_COUNT);
-    CVector3 turned[TRIAL_VERTEX_COUNT];
-    for (int i = 0; i < TRIAL_VERTEX_COUNT; ++i)
-        turned[i] = turn * (record.vOriginal[i] - centre);
-    return MeasureImage(turned);
-}
-
-// An object is fitted to the screen by the larger of its width and height; with neither, or with a
-// size the arithmetic could not even measure, it has no scale.
-const char* CheckImage(const ImageSize& size, const char* tooLarge, const char* pointLike)
-{
-    if (!std::isfinite(size.dWidth) || !std::isfinite(size.dHeight))
-        return tooLarge;
-    if (size.dWidth == 0.0 && size.dHeight == 0.0)
-        return pointLike;
-    return nullptr;
-}
-
-const char* CheckObjects(const TrialRecord& record)
-{
-    if (const char* reason =
-            CheckImage(MeasureOriginalImage(record), "the original object is too large to measure",
-                       "the original object has neither width nor height in its start "
-                       "orientation, so it cannot be scaled to the screen"))
-        return reason;
-    return CheckImage(MeasureImage(record.vRecovered),
-                      "the recovered object is too large to measure",
-                      "the recovered object has neither width nor height, so it cannot be "
-                      "scaled to the screen");
+    double extentsOriginal[4];
+    double extentsRecovered[4];
+    MeasureImageExtents(record, extentsOriginal, extentsRecovered);
+    const std::string reason = CheckObject(extentsOriginal, record.vOriginal, true);
+    return reason.empty() ? CheckObject(extentsRecovered, record.vRecovered, false) : reason;
 }
 
 std::string CutToken(const char* begin, const char* end)
@@ -266,8 +246,8 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
         nRead = nNumber;
         if (nRead == TRIAL_FILE_NUMBERS_PER_RECORD)
         {
-            if (const char* reason = CheckObjects(*pRecord))
-                return Fail(pError, nRecord, 0, std::string(), reason);
+            if (std::string reason = CheckObjects(*pRecord); !reason.empty())
+                return Fail(pError, nRecord, 0, std::string(), std::move(reason));
             nRead = 0;
             // The first record's length tells how many the file holds, give or take the
             // spread of number lengths: room for them and an eighth more, so that a long file

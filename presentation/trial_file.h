@@ -35,8 +35,10 @@ struct TrialFileError
 // magnitude no double can hold (it would read as infinity, or as 0 although it is not 0; values
 // below the normal range that a double still holds are kept, so that every file FormatTrialFile
 // writes reads back); a record cut short by the end of the file; and a record one of whose objects
-// has neither width nor height on screen (the original in its start orientation, the recovered one
-// as stored) or a size too large to compute, since such an object cannot be scaled to the screen.
+// cannot be fitted to the screen (geometry/image_fit.h): its image (the original in its start
+// orientation, the recovered one as stored) has neither width nor height or a size too large to
+// compute, or, scaled to any screen from 1 cm to 100 m across, it would not come out at a finite
+// size above 0 within the range that can be drawn.
 bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
                     TrialFileError* pError);
 

@@ -72,6 +72,24 @@ std::string Records(int nRecords, const std::string& separator = " ",
     return out + end;
 }
 
+// nRecords records as Records writes them, numbers nFirst, nFirst + nStep, ... up to nLast of
+// record nRecord written "n.25" followed by 'exponent'.
+std::string RecordsScaled(int nRecords, int nRecord, int nFirst, int nLast, int nStep,
+                          const std::string& exponent)
+{
+    std::string out;
+    for (int r = 1; r <= nRecords; ++r)
+    {
+        std::vector<std::string> numbers = Record(r);
+        if (r == nRecord)
+            for (int n = nFirst; n <= nLast; n += nStep)
+                numbers[static_cast<std::size_t>(n - 1)] += exponent;
+        for (const std::string& number : numbers)
+            out += (out.empty() ? "" : " ") + number;
+    }
+    return out + "\n";
+}
+
 // The first 102 numbers of a record: one short.
 std::string CutRecord()
 {
@@ -206,6 +224,13 @@ std::vector<HostileFile> HostileFiles()
         {"CR-only line ends", Made::Contents, Records(3, "\r", "\r"), "cr.tvl", {}, 3,
          {SETUP_VERSION}, 0},
         {"CRLF line ends", Made::Contents, Records(3, "\r\n", "\r\n"), "crlf.tvl", {}, 3,
+         {SETUP_VERSION}, 0},
+        // Records whose objects no screen could show at a finite size above 0.
+        {"an original object 4.5e-309 across", Made::Contents, RecordsScaled(1, 1, 8, 55, 1, "e-310"),
+         "tiny.tvl", {"record 1: the original object's image", "too small to be scaled"}, 0,
+         {SETUP_VERSION}, 0},
+        {"a recovered object 1e31 deep", Made::Contents, RecordsScaled(2, 2, 58, 103, 3, "e30"),
+         "deep.tvl", {"record 2: the recovered object lies too far from the origin"}, 0,
          {SETUP_VERSION}, 0},
         {"a UTF-8 byte-order mark", Made::Contents, "\xEF\xBB\xBF" + Records(1), "bom.tvl",
          {"byte-order mark"}, 0, {SETUP_VERSION}, 0},
