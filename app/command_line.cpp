@@ -98,7 +98,9 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         {
             if (i + 1 >= args.size())
             {
-                *pError = arg + (arg == "--seed" ? " needs a whole number." : " needs a file.");
+                *pError = arg + (arg == "--seed"     ? " needs a whole number."
+                                 : arg == "--render" ? " needs a folder."
+                                                     : " needs a file.");
                 return false;
             }
             const std::string value = args[++i];

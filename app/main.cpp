@@ -4,6 +4,7 @@
 #include "app/headless_runs.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
+#include "platform/printable.h"
 #include "platform/regular_file.h"
 #include "platform/wx/wx_backend.h"
 #include "presentation/setup_file.h"
@@ -25,27 +26,6 @@ namespace
 // The one application object.
 CHalvrenApp theApp;
 
-// A path as standard error shows it: control characters (a newline in a file name) as \xNN,
-// so that every error stays the one line it is meant to be. Everything else is written as is.
-std::string Printable(const std::string& path)
-{
-    std::string shown;
-    for (const char c : path)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-        {
-            static const char HEX[] = "0123456789ABCDEF";
-            shown += "\\x";
-            shown += HEX[byte >> 4];
-            shown += HEX[byte & 0x0F];
-        }
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FILE = 3;
 constexpr int EXIT_START = kDisplayExitCode;
@@ -58,7 +38,9 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParseHalvrenCommandLine(args, &options, &error))
     {
-        std::cerr << "halvren: " << error << '\n';
+        // The sentence quotes the user's argument: shown as data, so that control characters in
+        // it cannot work on the terminal. The sentence's own words are printable already.
+        std::cerr << "halvren: " << Printable(error) << '\n';
         return EXIT_USAGE;
     }
     if (options.bHelp)
@@ -156,7 +138,8 @@ int main(int argc, char** argv)
         text << in.rdbuf();
         if (!ParseScript(text.str(), options.strScript, &steps, &error))
         {
-            std::cerr << "halvren: " << error << '\n';
+            // The script's name and the words of its line, as data.
+            std::cerr << "halvren: " << Printable(error) << '\n';
             return EXIT_FILE;
         }
     }

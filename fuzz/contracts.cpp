@@ -1,5 +1,6 @@
 #include "contracts.h"
 
+#include "geometry/image_fit.h"
 #include "presentation/setup_file.h"
 #include "presentation/trial_file.h"
 
@@ -215,6 +216,31 @@ void CheckAcceptedTrialFile(std::string_view text, const std::vector<TrialRecord
             Broken("trial-file", "number " + std::to_string(n) + " '" + token + "' was read as " +
                                      std::to_string(got));
     }
+    // Every record can be drawn: fitted to a small, the usual and a large screen, each object
+    // takes the fit's own scale, and every fitted coordinate is a finite float.
+    for (std::size_t r = 0; r < records.size(); ++r)
+    {
+        double extents[2][4];
+        MeasureImageExtents(records[r], extents[0], extents[1]);
+        const CVector3(*const objects[2])[TRIAL_VERTEX_COUNT] = {&records[r].vOriginal,
+                                                                 &records[r].vRecovered};
+        static const double SCREENS[3][2] = {{1.0, 1.0}, {28.7, 21.6}, {1e4, 1e4}};
+        for (const double(&screen)[2] : SCREENS)
+            for (int k = 0; k < 2; ++k)
+            {
+                const double scale = FitScale(extents[k], screen[0], screen[1]);
+                bool bFinite = IsDrawableScale(scale, *objects[k]);
+                for (const CVector3& v : *objects[k])
+                    for (const double c : {v.x, v.y, v.z})
+                        bFinite = bFinite && std::isfinite(static_cast<float>(c * scale));
+                if (!bFinite)
+                    Broken("trial-file", "record " + std::to_string(r + 1) + " was accepted, but its " +
+                                             (k == 0 ? "original" : "recovered") +
+                                             " object fitted to a screen of " +
+                                             std::to_string(screen[0]) + " cm cannot be drawn");
+            }
+    }
+
     // Written out and read again, every record comes back bit for bit.
     std::vector<TrialRecord> again;
     TrialFileError error;

@@ -14,7 +14,9 @@
 //  - a refused file leaves the caller's list exactly as it was, and says what is wrong in one
 //    printable line of UTF-8 that names a place inside the file;
 //  - an accepted file holds 103 numbers per record, each the value the C library reads from the
-//    same text, all finite, and written out by FormatTrialFile it reads back bit for bit.
+//    same text, all finite, and written out by FormatTrialFile it reads back bit for bit;
+//  - every accepted record can be drawn: fitted to a screen (geometry/image_fit.h), each object
+//    takes the fit's own scale and every fitted coordinate is a finite float.
 void CheckTrialFileContract(const std::uint8_t* data, std::size_t size);
 
 // The setup-file reader (DecodeSetupFile, ReadSetupFile, the line-end translation):

@@ -2,6 +2,7 @@
 // its occluders grouped by box.
 #include "geometry/mesh_builder.h"
 
+#include "geometry/image_fit.h"
 #include "view/halvren_view.h"
 
 #include <GL/gl.h>
@@ -34,7 +35,9 @@ CPrimitiveNode* LinkPrimitive(CPrimitiveNode* pTail, CPrimitive* pPrimitive)
 // The factor t that moves an edge end p along w = centre - p until it is d away from the edge
 // line, u being the edge's direction from p. When the centre lies on the edge line, or the edge
 // or the centre's offset has no length, no such point exists; the end then stays where it is
-// (t = 0), which keeps the occluder finite and, being flat, invisible.
+// (t = 0), which keeps the occluder finite and, being flat, invisible. So it does when the move
+// would throw the end beyond the range a fitted vertex may have (a centre all but on the edge
+// line, or an inset far larger than the object).
 double InsetFactor(const CVector3& u, const CVector3& w, double d)
 {
     const double uw = u.x * w.x + u.y * w.y + u.z * w.z;
@@ -42,7 +45,7 @@ double InsetFactor(const CVector3& u, const CVector3& w, double d)
     const double lw = w.Length();
     const double cosTheta = uw / (lu * lw);
     const double t = std::sqrt(d * d / (lw * lw * (1.0 - cosTheta * cosTheta)));
-    return std::isfinite(t) ? t : 0.0;
+    return std::isfinite(t) && t * lw <= FITTED_COORDINATE_LIMIT ? t : 0.0;
 }
 } // namespace
 

@@ -1040,6 +1040,23 @@ void CDataExchange::Fail(int nID)
     throw DataExchangeFailure{};
 }
 
+void CDataExchange::Refuse(int nID, const std::string& why)
+{
+    const DialogTemplate* pTemplate = m_pDlgWnd->GetTemplate();
+    const std::string label = pTemplate ? DialogControlLabel(*pTemplate, nID) : std::string();
+    AfxMessageBox(label.empty() ? why : label + ": " + why, MB_OK | MB_ICONEXCLAMATION);
+    Fail(nID);
+}
+
+std::string DialogControlLabel(const DialogTemplate& tmpl, int nID)
+{
+    const std::vector<DialogControl>& controls = tmpl.controls;
+    for (std::size_t i = 1; i < controls.size(); ++i)
+        if (controls[i].nID == nID && controls[i - 1].kind == DialogControlKind::Static)
+            return controls[i - 1].strText;
+    return std::string();
+}
+
 void DDX_Text(CDataExchange* pDX, int nID, std::string& value)
 {
     CDialogControls* pControls = pDX->m_pDlgWnd->Controls();
@@ -1063,12 +1080,10 @@ template <typename T> void ExchangeNumber(CDataExchange* pDX, int nID, T& value,
         pControls->SetText(nID, FormatNumber(static_cast<double>(value), nDigits));
         return;
     }
+    const std::string text = pControls->GetText(nID);
     T parsed{};
-    if (!ParseNumber(pControls->GetText(nID), parsed))
-    {
-        AfxMessageBox("Please enter a number.", MB_OK | MB_ICONEXCLAMATION);
-        pDX->Fail(nID);
-    }
+    if (!ParseNumber(text, parsed))
+        pDX->Refuse(nID, DescribeNotANumber(text, parsed));
     value = parsed;
 }
 } // namespace

@@ -471,16 +471,24 @@ public:
     CDataExchange(CDialog* pDlg, bool bSaveAndValidate) : m_pDlgWnd(pDlg), m_bSaveAndValidate(bSaveAndValidate) {}
     // Stops the exchange at control nID: the focus goes there and the transfer fails.
     [[noreturn]] void Fail(int nID);
+    // Says once why the text of control nID is refused, in a message box that names the field by
+    // its label ("Screen Width(cm): 'x' is not a number"), then stops the exchange there.
+    [[noreturn]] void Refuse(int nID, const std::string& why);
     CDialog* m_pDlgWnd;
     bool m_bSaveAndValidate;
 };
 
 void DDX_Text(CDataExchange* pDX, int nID, std::string& value);
 // Numbers are shown with up to 15 (double) or 6 (float) significant digits and read back in the
-// C locale; a field that holds no number says "Please enter a number." and keeps the focus.
+// C locale; a field that holds no number is refused, by its label, with what is wrong with its
+// text ("Screen Width(cm): '12,5' is not a number (write decimals with a point)").
 void DDX_Text(CDataExchange* pDX, int nID, double& value);
 void DDX_Text(CDataExchange* pDX, int nID, float& value);
 void DDX_Check(CDataExchange* pDX, int nID, BOOL& value);
+
+// The label of a template's control: the static text just before it, the text a person reads
+// beside the field; empty when there is none.
+std::string DialogControlLabel(const DialogTemplate& tmpl, int nID);
 
 class CDialog : public CWnd
 {

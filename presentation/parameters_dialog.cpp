@@ -1,6 +1,7 @@
 #include "presentation/parameters_dialog.h"
 
 #include "platform/numbers.h"
+#include "platform/printable.h"
 
 #include <string>
 
@@ -52,18 +53,26 @@ template <typename T> T AsShown(T value, int nDigits)
 // The text exchange of a length the frustum is built from: a number, and more than 0, or the
 // transfer stops at the field with the focus there. The member takes only a good value, so that
 // a Save after a refused field writes what the member held before.
-template <typename T>
-void ExchangeDrawingLength(CDataExchange* pDX, int nID, T& member, const char* pszWhat)
+template <typename T> void ExchangeDrawingLength(CDataExchange* pDX, int nID, T& member)
 {
     T value = member;
     DDX_Text(pDX, nID, value);
     if (pDX->m_bSaveAndValidate && !(value > 0))
-    {
-        AfxMessageBox(std::string("Please enter a ") + pszWhat + " of more than 0 cm.",
-                      MB_OK | MB_ICONEXCLAMATION);
-        pDX->Fail(nID);
-    }
+        pDX->Refuse(nID, "'" + Printable(pDX->m_pDlgWnd->Controls()->GetText(nID)) +
+                             "' must be more than 0 cm");
     member = value;
+}
+
+// What a failed Save or Load says, in one line: which of the two failed, on which file, and why.
+// A failure of the system gives the system's words; a file that was read but cannot be taken
+// says what is wrong with it.
+std::string SetupFileFailure(const char* pszAction, const std::string& path,
+                             const SetupFileError& error)
+{
+    const bool bSystem =
+        error.kind == SetupFileError::CannotOpen || error.kind == SetupFileError::CannotWrite;
+    return std::string("cannot ") + pszAction + " " + path + ": " +
+           (bSystem ? error.strDetail : DescribeSetupFileError(error));
 }
 } // namespace
 
@@ -119,13 +128,13 @@ void CParDlg::SetValues(const SetupValues& v)
 
 void CParDlg::DoDataExchange(CDataExchange* pDX)
 {
-    ExchangeDrawingLength(pDX, IDC_SCREEN_WIDTH, m_dScreenWidth, "screen width");
-    ExchangeDrawingLength(pDX, IDC_SCREEN_HEIGHT, m_dScreenHeight, "screen height");
+    ExchangeDrawingLength(pDX, IDC_SCREEN_WIDTH, m_dScreenWidth);
+    ExchangeDrawingLength(pDX, IDC_SCREEN_HEIGHT, m_dScreenHeight);
     DDX_Text(pDX, IDC_EDGE_ADJ_STEP, m_dEdgeAdjStep);
     DDX_Text(pDX, IDC_ANGLE_ADJ_STEP, m_dAngleAdjStep);
     DDX_Text(pDX, IDC_PROBE_RADIUS, m_dProbeRadius);
     DDX_Text(pDX, IDC_PROBE_LENGTH, m_dProbeLength);
-    ExchangeDrawingLength(pDX, IDC_VIEW_DISTANCE, m_fViewDistance, "view distance");
+    ExchangeDrawingLength(pDX, IDC_VIEW_DISTANCE, m_fViewDistance);
     DDX_Text(pDX, IDC_COMPARISON_SIZE, m_fComparisonSize);
 }
 
@@ -149,10 +158,10 @@ bool CParDlg::OnDialogCommand(int nID)
 
 void CParDlg::OnParametersOK()
 {
-    // Two transfers: this handler's, then OK's own, which ends the dialog only when every field
-    // holds a good value (a refused field is therefore reported by both).
-    UpdateData(TRUE);
-    OnOK();
+    // One transfer, so that a refused field is reported once; the dialog ends only when every
+    // field holds a good value.
+    if (UpdateData(TRUE))
+        EndDialog(IDOK);
 }
 
 void CParDlg::OnSaveSetup()
@@ -165,17 +174,9 @@ void CParDlg::OnSaveSetup()
         return;
     const std::string path = dlg.GetPathName();
     SetupFileError error;
-    // Nothing half-written is left behind: the file is replaced only once it is complete. A
-    // file that could not even be made says so as a file that cannot be opened does; one that
-    // failed while being written (a full disk, a size limit) says why.
+    // Nothing half-written is left behind: the file is replaced only once it is complete.
     if (!WriteSetupFile(path, Values(), &error))
-    {
-        if (error.bWriteBegun)
-            MessageBox("cannot write - " + path + "\n" + DescribeSetupFileError(error),
-                       std::string(), MB_OK);
-        else
-            MessageBox("cannot open - " + path, std::string(), MB_OK);
-    }
+        MessageBox(SetupFileFailure("save", path, error), std::string(), MB_OK);
 }
 
 void CParDlg::OnLoadSetup()
@@ -189,20 +190,9 @@ void CParDlg::OnLoadSetup()
     SetupFileError error;
     if (!ReadSetupFile(path, &values, &error))
     {
-        switch (error.kind)
-        {
-        case SetupFileError::CannotOpen:
-            MessageBox("cannot open - " + path + "\n" + DescribeSetupFileError(error),
-                       std::string(), MB_OK);
-            break;
-        case SetupFileError::Version:
-            MessageBox("Different version!", std::string(), MB_OK);
-            break;
-        default:
-            MessageBox("cannot read - " + path + "\n" + DescribeSetupFileError(error),
-                       std::string(), MB_OK);
-            break;
-        }
+        MessageBox(error.kind == SetupFileError::Version ? std::string("Different version!")
+                                                         : SetupFileFailure("load", path, error),
+                   std::string(), MB_OK);
         return;
     }
     SetValues(values);

@@ -1,6 +1,7 @@
 // Recording a session with a subject: the view's side of the session log. A session begins
 // when a trial list is installed with a subject and ends when the list is left; each trial
 // shown becomes one row when it is left, with what the viewer did while it was on the screen.
+#include "platform/printable.h"
 #include "presentation/session_log.h"
 #include "presentation/setup_file.h"
 #include "presentation/start_options.h"
@@ -51,8 +52,8 @@ void CHalvrenView::BeginSession(const std::string& path, const std::string& byte
     std::string error;
     if (!log->Begin(folder, facts, &error))
     {
-        std::fprintf(stderr, "halvren: this session is not recorded: %s: %s\n", folder.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "halvren: this session is not recorded: %s: %s\n",
+                     Printable(folder).c_str(), error.c_str());
         MessageBox("This session is not recorded.\n\nThe session folder " + folder +
                        " cannot be used: " + error + ".\n\nThe presentation goes on.",
                    std::string(), MB_OK);
@@ -97,7 +98,7 @@ void CHalvrenView::RecordTrialEnded(const char* pszHow)
         m_pSessionLog.reset();
         std::fprintf(stderr, "halvren: cannot write %s: %s; the rest of this session is not "
                              "recorded\n",
-                     path.c_str(), error.c_str());
+                     Printable(path).c_str(), error.c_str());
         MessageBox("cannot write " + path + ": " + error +
                        "\n\nThe trials recorded so far stay; the rest of this session is not "
                        "recorded.",
@@ -113,6 +114,6 @@ void CHalvrenView::EndSession(const char* pszHow)
     std::unique_ptr<CSessionLog> log = std::move(m_pSessionLog);
     std::string error;
     if (!log->End(pszHow, std::time(nullptr), &error))
-        std::fprintf(stderr, "halvren: cannot write %s: %s\n", log->JsonPath().c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "halvren: cannot write %s: %s\n",
+                     Printable(log->JsonPath()).c_str(), error.c_str());
 }

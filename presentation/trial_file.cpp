@@ -1,7 +1,9 @@
 #include "presentation/trial_file.h"
 
-#include "geometry/matrix3.h"
+#include "geometry/image_fit.h"
 #include "geometry/vector3.h"
+#include "platform/numbers.h"
+#include "platform/printable.h"
 #include "platform/regular_file.h"
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -88,103 +89,49 @@ template <typename Record> auto& RealField(Record& record, int nIndex)
     return list[nInList / 3].*AXIS[nInList % 3];
 }
 
-struct ImageSize
+// Why one object of a record cannot be fitted to the screen, or null. It is scaled to the screen
+// by its image's extents (the original in its start orientation, the recovered object as
+// stored), measured as the fitting measures them, and must come out at a finite size above 0
+// on every screen a presentation may have.
+std::string CheckObject(const double extents[4], const CVector3 (&vertices)[TRIAL_VERTEX_COUNT],
+                        bool bOriginal)
 {
-    double dWidth;
-    double dHeight;
-};
-
-// Width and height of the x-y bounding box, found as the fitting of an example finds them: start
-// from the first point and widen on strictly smaller or larger values.
-ImageSize MeasureImage(const CVector3 (&points)[TRIAL_VERTEX_COUNT])
-{
-    double minX = points[0].x;
-    double maxX = points[0].x;
-    double minY = points[0].y;
-    double maxY = points[0].y;
-    for (int i = 1; i < TRIAL_VERTEX_COUNT; ++i)
+    const double width = extents[1] - extents[0];
+    const double height = extents[3] - extents[2];
+    const std::string object = bOriginal ? "the original object" : "the recovered object";
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return object + " is too large to measure";
+    if (width == 0.0 && height == 0.0)
+        return object + " has neither width nor height" +
+               (bOriginal ? " in its start orientation" : "") +
+               ", so it cannot be scaled to the screen";
+    const std::string image = object + "'s image" + (bOriginal ? " in its start orientation" : "") +
+                              " (" + FormatNumber(width, 3) + " wide, " +
+                              FormatNumber(height, 3) + " high)";
+    switch (CheckFit(extents, vertices))
     {
-        if (points[i].x < minX)
-            minX = points[i].x;
-        if (points[i].x > maxX)
-            maxX = points[i].x;
-        if (points[i].y < minY)
-            minY = points[i].y;
-        if (points[i].y > maxY)
-            maxY = points[i].y;
+    case FitProblem::TooSmall:
+        return image + " is too small to be scaled to the screen: its scale would be infinite";
+    case FitProblem::TooLarge:
+        return image + " is too large to be scaled to the screen: its scale would be 0";
+    case FitProblem::TooFar:
+        return object + " lies too far from the origin for the size of its image (" +
+               FormatNumber(width, 3) + " wide, " + FormatNumber(height, 3) +
+               " high): scaled to the screen, its vertices would be beyond the range that can "
+               "be drawn";
+    case FitProblem::None:
+        break;
     }
-    return {maxX - minX, maxY - minY};
+    return std::string();
 }
 
-// The original object as it first appears: centred on its mean and turned by the start orientation.
-ImageSize MeasureOriginalImage(const TrialRecord& record)
+std::string CheckObjects(const TrialRecord& record)
 {
-    const CMatrix3 turn = OrientationFromAngles(record.dRotX, record.dRotY, record.dRotZ);
-    CVector3 sum;
-    for (const CVector3& v : record.vOriginal)
-        sum = sum + v;
-    const CVector3 centre = sum / static_cast<double>(TRIAL_VERTEX_COUNT);
-    CVector3 turned[TRIAL_VERTEX_COUNT];
-    for (int i = 0; i < TRIAL_VERTEX_COUNT; ++i)
-        turned[i] = turn * (record.vOriginal[i] - centre);
-    return MeasureImage(turned);
-}
-
-// An object is fitted to the screen by the larger of its width and height; with neither, or with a
-// size the arithmetic could not even measure, it has no scale.
-const char* CheckImage(const ImageSize& size, const char* tooLarge, const char* pointLike)
-{
-    if (!std::isfinite(size.dWidth) || !std::isfinite(size.dHeight))
-        return tooLarge;
-    if (size.dWidth == 0.0 && size.dHeight == 0.0)
-        return pointLike;
-    return nullptr;
-}
-
-const char* CheckObjects(const TrialRecord& record)
-{
-    if (const char* reason =
-            CheckImage(MeasureOriginalImage(record), "the original object is too large to measure",
-                       "the original object has neither width nor height in its start "
-                       "orientation, so it cannot be scaled to the screen"))
-        return reason;
-    return CheckImage(MeasureImage(record.vRecovered),
-                      "the recovered object is too large to measure",
-                      "the recovered object has neither width nor height, so it cannot be "
-                      "scaled to the screen");
-}
-
-// Length of the well-formed UTF-8 sequence at p (1 to 4), or 0 when the bytes there are none.
-std::size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end)
-{
-    const unsigned char lead = *p;
-    if (lead < 0x80)
-        return 1;
-    std::size_t n = 0;
-    unsigned char low = 0x80;  // bounds of the second byte, which rule out overlong forms,
-    unsigned char high = 0xBF; // surrogates and code points beyond U+10FFFF
-    if (lead >= 0xC2 && lead <= 0xDF)
-        n = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        n = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        n = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    else
-        return 0;
-    if (static_cast<std::size_t>(end - p) < n || p[1] < low || p[1] > high)
-        return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-    return n;
+    double extentsOriginal[4];
+    double extentsRecovered[4];
+    MeasureImageExtents(record, extentsOriginal, extentsRecovered);
+    const std::string reason = CheckObject(extentsOriginal, record.vOriginal, true);
+    return reason.empty() ? CheckObject(extentsRecovered, record.vRecovered, false) : reason;
 }
 
 std::string CutToken(const char* begin, const char* end)
@@ -213,43 +160,19 @@ bool Fail(TrialFileError* pError, int nRecord, int nNumber, std::string token, s
     pError->strToken = std::move(token);
     pError->strReason = std::move(reason);
     pError->bNotOpened = false;
+    pError->strSystem.clear();
     return false;
 }
 
-// A file that could not be opened, or is no regular file: nothing of it was read.
-bool FailToOpen(TrialFileError* pError, const std::string& detail)
+// A file that could not be opened, or is no regular file (nothing of it was read), or could not
+// be read to its end.
+bool FailBySystem(TrialFileError* pError, bool bOpened, const std::string& detail)
 {
-    Fail(pError, 0, 0, std::string(), "cannot open the file: " + detail);
-    pError->bNotOpened = true;
+    Fail(pError, 0, 0, std::string(),
+         (bOpened ? "cannot read the file: " : "cannot open the file: ") + detail);
+    pError->bNotOpened = !bOpened;
+    pError->strSystem = detail;
     return false;
-}
-
-// Appends text as one printable line: control characters, bytes that are not UTF-8 and the
-// invisible byte-order mark are shown as \xNN, so that a message never breaks its line and a
-// toolkit that takes its text as UTF-8 shows all of it.
-void AppendPrintable(std::string& line, const std::string& text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    while (p != end)
-    {
-        std::size_t n = Utf8SequenceLength(p, end);
-        const bool bBom = n == 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
-        if (n == 0 || bBom || *p < 0x20 || *p == 0x7F)
-        {
-            if (n == 0)
-                n = 1;
-            for (std::size_t i = 0; i < n; ++i)
-            {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", p[i]);
-                line += escaped;
-            }
-        }
-        else
-            line.append(reinterpret_cast<const char*>(p), n);
-        p += n;
-    }
 }
 
 void AppendNumber(std::string& out, double value)
@@ -323,8 +246,8 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
         nRead = nNumber;
         if (nRead == TRIAL_FILE_NUMBERS_PER_RECORD)
         {
-            if (const char* reason = CheckObjects(*pRecord))
-                return Fail(pError, nRecord, 0, std::string(), reason);
+            if (std::string reason = CheckObjects(*pRecord); !reason.empty())
+                return Fail(pError, nRecord, 0, std::string(), std::move(reason));
             nRead = 0;
             // The first record's length tells how many the file holds, give or take the
             // spread of number lengths: room for them and an eighth more, so that a long file
@@ -371,9 +294,9 @@ bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
                             std::to_string(TRIAL_FILE_MAX_BYTES) + " (" +
                             std::to_string(TRIAL_FILE_MAX_BYTES >> 20) + " MiB)");
         case RegularFileError::CannotRead:
-            return Fail(pError, 0, 0, std::string(), "cannot read the file: " + error.strDetail);
+            return FailBySystem(pError, true, error.strDetail);
         default:
-            return FailToOpen(pError, error.strDetail);
+            return FailBySystem(pError, false, error.strDetail);
         }
     }
     if (!ParseTrialFile(text, pRecords, pError))
@@ -405,6 +328,14 @@ std::string DescribeTrialFileError(const TrialFileError& error)
 std::string DescribeTrialFileError(const std::string& path, const TrialFileError& error)
 {
     return path + ": " + DescribeTrialFileError(error);
+}
+
+std::string DescribeTrialFileRefusal(const std::string& path, const TrialFileError& error)
+{
+    // The first line already says that the file could not be opened or read; the second says
+    // only why.
+    return (error.bNotOpened ? "cannot open - " : "cannot read - ") + path + "\n" +
+           (error.strSystem.empty() ? DescribeTrialFileError(error) : error.strSystem);
 }
 
 std::string FormatTrialFile(const std::vector<TrialRecord>& records)

@@ -24,6 +24,7 @@ struct TrialFileError
     std::string strToken;  // the offending text as found in the file, cut to about 40 characters
     std::string strReason; // what is wrong, as one short clause
     bool bNotOpened = false; // the file could not be opened as a regular file: nothing was read
+    std::string strSystem{}; // when it could not be opened or read: the system's words alone
 };
 
 // Parses a whole trial file held in memory. On success fills *pRecords (replacing its contents) and
@@ -34,8 +35,10 @@ struct TrialFileError
 // magnitude no double can hold (it would read as infinity, or as 0 although it is not 0; values
 // below the normal range that a double still holds are kept, so that every file FormatTrialFile
 // writes reads back); a record cut short by the end of the file; and a record one of whose objects
-// has neither width nor height on screen (the original in its start orientation, the recovered one
-// as stored) or a size too large to compute, since such an object cannot be scaled to the screen.
+// cannot be fitted to the screen (geometry/image_fit.h): its image (the original in its start
+// orientation, the recovered one as stored) has neither width nor height or a size too large to
+// compute, or, scaled to any screen from 1 cm to 100 m across, it would not come out at a finite
+// size above 0 within the range that can be drawn.
 bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
                     TrialFileError* pError);
 
@@ -50,6 +53,9 @@ bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
 std::string DescribeTrialFileError(const TrialFileError& error);
 // The same line prefixed by the file's path: "trials.tvl: record 3, number 17 ('1.2.3'): ...".
 std::string DescribeTrialFileError(const std::string& path, const TrialFileError& error);
+// The message box of a file that cannot be installed: "cannot open - PATH" (nothing could be
+// read) or "cannot read - PATH", then on a line of its own what is wrong, said once.
+std::string DescribeTrialFileRefusal(const std::string& path, const TrialFileError& error);
 
 // Writes records in the trial-file format, one record per line, each number as the shortest text
 // that reads back to the identical double.

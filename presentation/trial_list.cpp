@@ -106,9 +106,7 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
     {
         // A file that could not be opened at all is reported as such; one that was read but
         // is not a trial file says where and why.
-        MessageBox((error.bNotOpened ? "cannot open - " : "cannot read - ") + path + "\n" +
-                       DescribeTrialFileError(error),
-                   std::string(), MB_OK);
+        MessageBox(DescribeTrialFileRefusal(path, error), std::string(), MB_OK);
         return false;
     }
 

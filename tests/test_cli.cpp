@@ -49,7 +49,18 @@ TEST(CommandLine, HelpVersionAndUsageErrors)
         {{"--seed", "-3"}, "--seed needs a whole number"},
         {{"a.hvn", "b.hvn"}, "only one document may be given"},
         {{"--script"}, "--script needs a file."},
+        {{"--render"}, "--render needs a folder."},
+        {{"--size", "64x48", "--render"}, "--render needs a folder."},
         {{"--open", "a.tvl", "--trials", "b.tvl"}, "--open and --trials both name the trial file"},
+        // The argument is quoted as data: what a terminal would obey is shown as \xNN, the
+        // rest as it was typed.
+        {{"-\x1B[31mRED"}, "unknown option '-\\x1B[31mRED'; see halvren --help."},
+        {{"--backend", "wx\r\x1B[2J"}, "unknown backend 'wx\\x0D\\x1B[2J'"},
+        {{"--seed", "7\x07"}, "not '7\\x07'."},
+        {{"--size", "8x8\xC2\x9B" "31m"}, "not '8x8\\xC2\\x9B31m'."}, // a C1 control, in UTF-8
+        {{"a.hvn", "b\n.hvn"}, "but 'a.hvn' and 'b\\x0A.hvn' were."},
+        {{"--fr\xC3\xA9quence"}, "unknown option '--fr\xC3\xA9quence'"},
+        {{"--\xFF\x7F"}, "unknown option '--\\xFF\\x7F'"},
     };
     for (const Case& c : cases)
     {
@@ -58,6 +69,10 @@ TEST(CommandLine, HelpVersionAndUsageErrors)
         EXPECT_NE(r.strErr.find(c.message), std::string::npos) << r.strErr;
         EXPECT_EQ(std::count(r.strErr.begin(), r.strErr.end(), '\n'), 1)
             << r.strErr; // one sentence
+        EXPECT_EQ(std::count_if(r.strErr.begin(), r.strErr.end(),
+                                [](char ch) { return ch == '\x1B' || ch == '\r' || ch == '\x07'; }),
+                  0)
+            << r.strErr;
     }
 }
 
@@ -196,9 +211,9 @@ TEST(CommandLine, OpenShowsWhatIsWrongInAMessageBoxAndGoesOn)
          "[Halvren] cannot read - " + bad +
              "\nrecord 1, number 4: the file ends after 3 of the record's 103 numbers\n",
          "1 of 18"},
+        // The first line says that the file cannot be opened, the second only why.
         {t.Path() + "/none.tvl",
-         "[Halvren] cannot open - " + t.Path() +
-             "/none.tvl\ncannot open the file: " + std::strerror(ENOENT) + "\n",
+         "[Halvren] cannot open - " + t.Path() + "/none.tvl\n" + std::strerror(ENOENT) + "\n",
          "1 of 18"},
         {good, "", "1 of 3"},
     };

@@ -228,17 +228,17 @@ TEST(Faults, ASetupFileThatCannotBeWrittenLeavesNothingHalfWritten)
 
     std::vector<WriteFault> faults = {
         {"the file may grow to 30 bytes only", keptPath, 30,
-         "cannot write - " + keptPath + "\ncannot write the file: " + std::strerror(EFBIG)},
+         "cannot save " + keptPath + ": " + std::strerror(EFBIG)},
         {"a folder of that name", t.Path() + "/folder.cfg", RLIM_INFINITY,
-         "cannot write - " + t.Path() +
-             "/folder.cfg\ncannot write the file: " + std::strerror(EISDIR)},
+         "cannot save " + t.Path() + "/folder.cfg: " + std::strerror(EISDIR)},
         {"no such folder", t.Path() + "/none/x.cfg", RLIM_INFINITY,
-         "cannot open - " + t.Path() + "/none/x.cfg"},
+         "cannot save " + t.Path() + "/none/x.cfg: " + std::strerror(ENOENT)},
     };
     // Permission bits do not stop root.
     if (geteuid() != 0)
         faults.push_back({"a folder without write permission", t.Path() + "/locked/x.cfg",
-                          RLIM_INFINITY, "cannot open - " + t.Path() + "/locked/x.cfg"});
+                          RLIM_INFINITY,
+                          "cannot save " + t.Path() + "/locked/x.cfg: " + std::strerror(EACCES)});
 
     const std::set<std::string> before = t.Files();
     for (const WriteFault& f : faults)

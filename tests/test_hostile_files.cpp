@@ -72,6 +72,24 @@ std::string Records(int nRecords, const std::string& separator = " ",
     return out + end;
 }
 
+// nRecords records as Records writes them, numbers nFirst, nFirst + nStep, ... up to nLast of
+// record nRecord written "n.25" followed by 'exponent'.
+std::string RecordsScaled(int nRecords, int nRecord, int nFirst, int nLast, int nStep,
+                          const std::string& exponent)
+{
+    std::string out;
+    for (int r = 1; r <= nRecords; ++r)
+    {
+        std::vector<std::string> numbers = Record(r);
+        if (r == nRecord)
+            for (int n = nFirst; n <= nLast; n += nStep)
+                numbers[static_cast<std::size_t>(n - 1)] += exponent;
+        for (const std::string& number : numbers)
+            out += (out.empty() ? "" : " ") + number;
+    }
+    return out + "\n";
+}
+
 // The first 102 numbers of a record: one short.
 std::string CutRecord()
 {
@@ -207,6 +225,13 @@ std::vector<HostileFile> HostileFiles()
          {SETUP_VERSION}, 0},
         {"CRLF line ends", Made::Contents, Records(3, "\r\n", "\r\n"), "crlf.tvl", {}, 3,
          {SETUP_VERSION}, 0},
+        // Records whose objects no screen could show at a finite size above 0.
+        {"an original object 4.5e-309 across", Made::Contents, RecordsScaled(1, 1, 8, 55, 1, "e-310"),
+         "tiny.tvl", {"record 1: the original object's image", "too small to be scaled"}, 0,
+         {SETUP_VERSION}, 0},
+        {"a recovered object 1e31 deep", Made::Contents, RecordsScaled(2, 2, 58, 103, 3, "e30"),
+         "deep.tvl", {"record 2: the recovered object lies too far from the origin"}, 0,
+         {SETUP_VERSION}, 0},
         {"a UTF-8 byte-order mark", Made::Contents, "\xEF\xBB\xBF" + Records(1), "bom.tvl",
          {"byte-order mark"}, 0, {SETUP_VERSION}, 0},
         {"a folder", Made::Folder, "", "folder", {isFolder}, 0, {isFolder}, 0},
@@ -340,20 +365,32 @@ void ExpectRefusedOnTheCommandLine(const RunResult& r, const std::string& path,
     ExpectHolds(r.strErr, said);
 }
 
-// A refusal in a message box: "cannot open - PATH" or "cannot read - PATH", then on the next
-// line what is wrong.
-void ExpectRefusedInABox(const MessageBoxRecord& box, const std::string& path, bool bOpensNothing,
+// A refusal in a message box: 'start' (which says that the file could not be taken), then what
+// is wrong, in one readable line that does not say again that the file could not be taken.
+void ExpectRefusedInABox(const MessageBoxRecord& box, const std::string& start,
                          const std::vector<std::string>& said)
 {
-    const std::string start = (bOpensNothing ? "cannot open - " : "cannot read - ") + path + "\n";
     EXPECT_EQ(box.strText.rfind(start, 0), 0u) << box.strText;
     EXPECT_EQ(box.strCaption, "Halvren");
     EXPECT_EQ(box.nType, static_cast<UINT>(MB_OK));
-    if (box.strText.size() > start.size())
-    {
-        EXPECT_TRUE(ReadableLine(box.strText.substr(start.size())));
-    }
-    ExpectHolds(box.strText.substr(std::min(start.size(), box.strText.size())), said);
+    const std::string why = box.strText.substr(std::min(start.size(), box.strText.size()));
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(ReadableLine(why));
+    for (const char* again : {"cannot open", "cannot read", "cannot load"})
+        EXPECT_EQ(why.find(again), std::string::npos) << "said twice: " << box.strText;
+    ExpectHolds(why, said);
+}
+
+// File > Open's box: "cannot open - PATH" or "cannot read - PATH", then on the next line why.
+std::string TrialBoxStart(const std::string& path, bool bOpensNothing)
+{
+    return (bOpensNothing ? "cannot open - " : "cannot read - ") + path + "\n";
+}
+
+// Load's box: "cannot load PATH: " and why.
+std::string LoadBoxStart(const std::string& path)
+{
+    return "cannot load " + path + ": ";
 }
 
 // The resident-memory high-water mark of this process, in KiB.
@@ -461,8 +498,8 @@ void TrialFilesThroughEveryPath(const std::vector<HostileFile>& files)
         else
         {
             ASSERT_EQ(s.Backend().MessageBoxes().size(), nBoxes + 1);
-            ExpectRefusedInABox(s.Backend().MessageBoxes().back(), path, OpensNothing(c.made),
-                                c.trialSaid);
+            ExpectRefusedInABox(s.Backend().MessageBoxes().back(),
+                                TrialBoxStart(path, OpensNothing(c.made)), c.trialSaid);
             EXPECT_TRUE(TrialStateOf(*v) == before) << "a refused file changed the trial list";
             EXPECT_EQ(s.Backend().DialogsShown().size(), nDialogs) << "no subject dialog";
         }
@@ -565,7 +602,7 @@ void SetupFilesThroughEveryPath(const std::vector<HostileFile>& files)
                 EXPECT_EQ(box.strText, "Different version!");
             }
             else
-                ExpectRefusedInABox(box, path, OpensNothing(c.made), c.setupSaid);
+                ExpectRefusedInABox(box, LoadBoxStart(path), c.setupSaid);
             EXPECT_EQ(fieldsAfter, fieldsBefore) << "a refused file changed the fields";
         }
 

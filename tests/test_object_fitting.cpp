@@ -1,6 +1,7 @@
 // Fitting a recovery example's objects to the physical screen: the scales, the extents in the
 // start orientation, the box centroids, the inset, and objects without an image extent.
 #include "geometry/display_object.h"
+#include "geometry/image_fit.h"
 #include "geometry/mesh_builder.h"
 #include "headless_session.h"
 #include "presentation/trial_record.h"
@@ -295,6 +296,59 @@ TEST_F(ObjectFitting, ObjectsWithoutAnImageExtentStayFinite)
             EXPECT_EQ(mesh->PrimitiveCount(), 100);
             for (const CVector3& p : MeshVertices(mesh))
                 ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+    }
+}
+
+// Whether a vector reaches OpenGL (which keeps floats) as a finite one.
+bool FiniteAsFloats(const CVector3& v)
+{
+    return std::isfinite(static_cast<float>(v.x)) && std::isfinite(static_cast<float>(v.y)) &&
+           std::isfinite(static_cast<float>(v.z));
+}
+
+TEST_F(ObjectFitting, ObjectsTheScreenCannotScaleKeepDrawableVertices)
+{
+    // The trial reader refuses such records; a fit handed one all the same, or a set-up far
+    // beyond any real screen, still makes no vertex that is not finite.
+    struct Case
+    {
+        const char* name;
+        double w, h;       // the original cuboid's image (its depth is 1.5)
+        CVector3 offset;   // added to the original's vertices
+        double screenCm;   // the screen's width and height
+        double expected;   // the original's scale
+        double cmPerPixel = 28.7 / 1024; // sets the occluders' inset, half of it
+    };
+    const Case cases[] = {
+        {"1e-309 across: its scale would be infinite, it keeps its size", 2e-309, 1e-309, {}, 28.7,
+         1.0},
+        {"3e307 across: its scale would be 0, it shrinks into the drawable range", 3e307, 1.5e307,
+         {}, 28.7, FITTED_COORDINATE_LIMIT / 1.5e307},
+        {"far out along z: as large as can be drawn", 2, 1, {0, 0, 1e30}, 28.7,
+         FITTED_COORDINATE_LIMIT / 1e30},
+        {"a screen 1e70 cm across: as large as can be drawn", 2, 1, {}, 1e70,
+         FITTED_COORDINATE_LIMIT / 1.0},
+        {"an inset of 1e40 cm: the occluders stay where they are", 2, 1, {}, 28.7, 1.79375,
+         2e40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pView->m_dScreenWidthCm = m_pView->m_dScreenHeightCm = c.screenCm;
+        m_pView->m_dCmPerPixelX = c.cmPerPixel;
+        TrialRecord r = CuboidRecord(c.w, c.h);
+        for (CVector3& p : r.vOriginal)
+            p = p + c.offset;
+        m_pView->FitExampleObjects(r);
+        EXPECT_NEAR(OriginalScale(m_pView, r) / c.expected, 1.0, 1e-12);
+        for (const CDisplayObject* mesh : {m_pView->m_pOriginalMesh, m_pView->m_pRecoveredMesh})
+        {
+            ASSERT_EQ(mesh->PrimitiveCount(), 100);
+            for (const CVector3& p : MeshVertices(mesh))
+                ASSERT_TRUE(FiniteAsFloats(p)) << p.x << " " << p.y << " " << p.z;
+            for (const CPrimitiveNode* n = mesh->m_pNext; n; n = n->m_pNext)
+                ASSERT_TRUE(FiniteAsFloats(n->m_pPrimitive->m_vNormal));
         }
     }
 }

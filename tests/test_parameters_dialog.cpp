@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fnmatch.h>
@@ -210,15 +211,24 @@ TEST(ParametersDialog, ARefusedFieldKeepsTheDialogOpenWithTheFocusThere)
         const char* text;
         const char* message;
     };
+    // Each message names the field by its label, quotes what was typed and says what is wrong.
     const Case cases[] = {
-        {1000, "abc", "Please enter a number."},
-        {1003, "1,5", "Please enter a number."}, // a decimal comma is not read
-        {1005, "", "Please enter a number."},
-        {1006, "inf", "Please enter a number."},
-        {1007, "0.5x", "Please enter a number."},
-        {1000, "0", "Please enter a screen width of more than 0 cm."},
-        {1001, "-21.6", "Please enter a screen height of more than 0 cm."},
-        {1006, "-0", "Please enter a view distance of more than 0 cm."},
+        {1000, "abc", "Screen Width(cm): 'abc' is not a number"},
+        {1001, "12,5", "Screen Height(cm): '12,5' is not a number (write decimals with a point)"},
+        {1003, "1,5", "Angle Adj Step(deg): '1,5' is not a number (write decimals with a point)"},
+        {1004, "1.5.2", "Ori Probe Radius(cm): '1.5.2' is not a number"},
+        {1004, "12\t5\x1B", "Ori Probe Radius(cm): '12\\x095\\x1B' is not a number"},
+        {1005, "", "Ori Probe Len(cm): please enter a number"},
+        {1005, " \t ", "Ori Probe Len(cm): please enter a number"},
+        {1006, "inf", "View Distance(cm): 'inf' is not a number"},
+        {1007, "0.5x", "Comparison Size: '0.5x' is not a number"},
+        {1002, "1e999", "Edge Adj Step(cm): '1e999' is out of the range of numbers this field can "
+                        "hold"},
+        {1007, "1e39", "Comparison Size: '1e39' is out of the range of numbers this field can "
+                       "hold"}, // a float field
+        {1000, "0", "Screen Width(cm): '0' must be more than 0 cm"},
+        {1001, "-21.6", "Screen Height(cm): '-21.6' must be more than 0 cm"},
+        {1006, "-0", "View Distance(cm): '-0' must be more than 0 cm"},
     };
     for (const Case& c : cases)
     {
@@ -234,9 +244,10 @@ TEST(ParametersDialog, ARefusedFieldKeepsTheDialogOpenWithTheFocusThere)
         EXPECT_FALSE(dlg.IsEnded());
         EXPECT_EQ(controls.m_nFocus, c.nID);
         const auto& boxes = s.Backend().MessageBoxes();
-        // Each of OK's two transfers says so.
-        ASSERT_EQ(boxes.size(), nBefore + 2);
+        // Said once.
+        ASSERT_EQ(boxes.size(), nBefore + 1);
         EXPECT_EQ(boxes.back().strText, c.message);
+        EXPECT_EQ(boxes.back().nType, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_EQ(dlg.m_dScreenWidth, c.nID == 1000 ? 28.7 : 40.0);
         const SetupValues kept = dlg.Values();
         const double after[] = {kept.dScreenWidthCm,   kept.dScreenHeightCm, kept.dEdgeAdjStepCm,
@@ -270,8 +281,9 @@ TEST(ParametersDialog, ARefusedFieldInARunChangesNothingInTheView)
                    });
     EXPECT_TRUE(bOpenAfterOK);
     EXPECT_TRUE(SetUpOf(*v) == before);
-    ASSERT_FALSE(s.Backend().MessageBoxes().empty());
-    EXPECT_EQ(s.Backend().MessageBoxes().back().strText, "Please enter a number.");
+    ASSERT_EQ(s.Backend().MessageBoxes().size(), 1u);
+    EXPECT_EQ(s.Backend().MessageBoxes().back().strText,
+              "View Distance(cm): 'abc' is not a number");
 }
 
 TEST(ParametersDialog, SaveWritesTheFieldsAsReadAndLoadPutsBackTheBits)
@@ -300,8 +312,8 @@ TEST(ParametersDialog, SaveWritesTheFieldsAsReadAndLoadPutsBackTheBits)
     EXPECT_EQ(saved.dEdgeAdjStepCm, 0.05);
     EXPECT_EQ(saved.dAngleAdjStepDeg, 0.2);
     EXPECT_EQ(saved.fViewDistanceCm, 100.0f);
-    ASSERT_FALSE(b.MessageBoxes().empty());
-    EXPECT_EQ(b.MessageBoxes().back().strText, "Please enter a number.");
+    ASSERT_EQ(b.MessageBoxes().size(), 1u);
+    EXPECT_EQ(b.MessageBoxes().back().strText, "Edge Adj Step(cm): 'x' is not a number");
     const std::size_t nBoxes = b.MessageBoxes().size();
 
     // Both file dialogs: default extension, flags, and a first filter that lists what Save wrote.
@@ -372,20 +384,24 @@ TEST(ParametersDialog, FailedSaveOrLoadSaysSoAndKeepsTheFields)
         std::string path;
         std::string message;
     };
+    // Which of the two failed, the file, and why, in one line.
     std::vector<Case> cases = {
-        {IDC_SETUP_SAVE, plain + "/x.cfg", "cannot open - " + plain + "/x.cfg"},
+        {IDC_SETUP_SAVE, plain + "/x.cfg",
+         "cannot save " + plain + "/x.cfg: " + std::strerror(ENOTDIR)},
         {IDC_SETUP_SAVE, t.Path() + "/missing/x.cfg",
-         "cannot open - " + t.Path() + "/missing/x.cfg"},
-        {IDC_SETUP_LOAD, t.Path() + "/none.cfg", "cannot open - " + t.Path() + "/none.cfg"},
+         "cannot save " + t.Path() + "/missing/x.cfg: " + std::strerror(ENOENT)},
+        {IDC_SETUP_LOAD, t.Path() + "/none.cfg",
+         "cannot load " + t.Path() + "/none.cfg: " + std::strerror(ENOENT)},
+        {IDC_SETUP_LOAD, t.Path(), "cannot load " + t.Path() + ": " + std::strerror(EISDIR)},
         {IDC_SETUP_LOAD, wrongVersion, "Different version!"},
         {IDC_SETUP_LOAD, shortFile,
-         "cannot read - " + shortFile + "\nit holds 59 bytes of data, and a setup file holds 60"},
-        {IDC_SETUP_LOAD, zeroHeight, "cannot read - " + zeroHeight + "\nits screen height is 0 cm"},
+         "cannot load " + shortFile + ": it holds 59 bytes of data, and a setup file holds 60"},
+        {IDC_SETUP_LOAD, zeroHeight, "cannot load " + zeroHeight + ": its screen height is 0 cm"},
     };
     // A folder without write permission stops only a user who is not root.
     if (geteuid() != 0)
         cases.push_back({IDC_SETUP_SAVE, t.Path() + "/locked/x.cfg",
-                         "cannot open - " + t.Path() + "/locked/x.cfg"});
+                         "cannot save " + t.Path() + "/locked/x.cfg: " + std::strerror(EACCES)});
     const std::set<std::string> filesBefore = t.Files();
     for (const Case& c : cases)
     {
@@ -407,6 +423,8 @@ TEST(ParametersDialog, FailedSaveOrLoadSaysSoAndKeepsTheFields)
         ASSERT_EQ(s.Backend().MessageBoxes().size(), 1u);
         const MessageBoxRecord& box = s.Backend().MessageBoxes()[0];
         EXPECT_EQ(box.strText.rfind(c.message, 0), 0u) << box.strText;
+        EXPECT_EQ(box.strText.find('\n'), std::string::npos) << box.strText;
+        EXPECT_EQ(box.strText.find("cannot", 1), std::string::npos) << box.strText; // once
         EXPECT_EQ(box.strCaption, "Halvren");
         EXPECT_EQ(t.Files(), filesBefore);
         EXPECT_TRUE(t.Files("/locked").empty());
@@ -767,6 +785,7 @@ TEST(ParametersCommandLine, ScriptSavesFromTheDialogAndConfirmsIt)
     EXPECT_EQ(TextOf(text, "Screen cm"), "28.7 30");
     EXPECT_EQ(TextOf(text, "View distance cm"), "80");
     // Message boxes of a script go to standard output.
-    EXPECT_EQ(r.strOut, "[Halvren] cannot open - " + t.Path() + "/no/such/folder.cfg\n");
+    EXPECT_EQ(r.strOut, "[Halvren] cannot save " + t.Path() + "/no/such/folder.cfg: " +
+                            std::strerror(ENOENT) + "\n");
 }
 } // namespace

@@ -122,6 +122,28 @@ Tokens Huge(int i)
 {
     return {"1e308", std::to_string(i), "0"};
 }
+// An image of 1.5e-308 x 3e-309: no screen's share can be divided by it.
+Tokens Tiny(int i)
+{
+    return {std::to_string(i) + "e-309", std::to_string(i % 4) + "e-309", "0"};
+}
+// An image of 1.5e-298 x 3e-299: small, but a screen's share can be divided by it.
+Tokens Small(int i)
+{
+    return {std::to_string(i) + "e-299", std::to_string(i % 4) + "e-299", "0"};
+}
+// An image 3e307 wide: eight times that is no double.
+Tokens Vast(int i)
+{
+    return {i % 2 ? "1.5e307" : "-1.5e307", std::to_string(i), "0"};
+}
+// An image of 3 x 3 at a depth of 'z': scaled to the screen, z goes with it.
+template <const char* z> Tokens Deep(int i)
+{
+    return {std::to_string(i % 4), std::to_string(i / 4), z};
+}
+constexpr char FAR_OUT[] = "1e20";
+constexpr char DEEP[] = "1e12";
 
 struct Sample
 {
@@ -141,6 +163,7 @@ struct ParseCase
     int nRecord = 0; // where a refusal is reported
     int nNumber = 0;
     std::string token;
+    std::string said;            // a part of the refusal's reason, when it matters
     std::vector<Sample> samples; // values an accepted file must hold exactly
 };
 
@@ -177,6 +200,12 @@ ParseCase Refuse(std::string name, std::vector<Tokens> records, int nRecord, int
     c.nRecord = nRecord;
     c.nNumber = nNumber;
     c.token = std::move(token);
+    return c;
+}
+
+ParseCase Saying(ParseCase c, std::string said)
+{
+    c.said = std::move(said);
     return c;
 }
 
@@ -217,14 +246,30 @@ std::vector<ParseCase> ParseCases()
         Refuse("recovered on the z axis, whatever the angles",
                {Record(1), WithObject(Record(2), true, "90", AlongZ)}, 2, 0),
         Refuse("original too large to measure", {WithObject(Record(1), false, "0", Huge)}, 1, 0),
+        // Objects that measure, but that no screen could show at a finite size above 0.
+        Saying(Refuse("original 1e-308 across", {WithObject(Record(1), false, "0", Tiny)}, 1, 0),
+               "the original object's image in its start orientation (1.5e-308 wide, 3e-309 "
+               "high) is too small to be scaled to the screen"),
+        Accept("original 1e-298 across, turned", {WithObject(Record(1), false, "30", Small)}),
+        Saying(Refuse("recovered 1e-308 across, in the second record",
+                      {Record(1), WithObject(Record(2), true, "0", Tiny)}, 2, 0),
+               "the recovered object's image (1.5e-308 wide, 3e-309 high) is too small"),
+        Saying(Refuse("recovered 3e307 wide", {WithObject(Record(1), true, "0", Vast)}, 1, 0),
+               "the recovered object's image (3e+307 wide, 15 high) is too large to be scaled"),
+        Saying(Refuse("recovered 3 across at a depth of 1e20",
+                      {WithObject(Record(1), true, "0", Deep<FAR_OUT>)}, 1, 0),
+               "the recovered object lies too far from the origin for the size of its image"),
+        Accept("recovered 3 across at a depth of 1e12",
+               {WithObject(Record(1), true, "0", Deep<DEEP>)}),
         Refuse("the first fault in file order is reported",
                {Record(1), WithObject(Record(2), true, "0", AlongZ), With(Record(3), 9, "x")}, 2,
                0),
     };
 
-    // Signs, points and exponents in every accepted form. Numbers 2..4 are the carried values;
-    // the z coordinates of recovered vertices (58, 61, ...) do not enter the extents, so they can
-    // hold the extremes of the double range.
+    // Signs, points and exponents in every accepted form. Numbers 2..4 are the carried values,
+    // which can hold the largest magnitudes of the double range (a vertex that large could not be
+    // scaled to the screen); the z coordinates of recovered vertices (58, 61, ...) do not enter
+    // the extents, so they can hold the smallest.
     ParseCase forms = Accept("accepted forms of reals", {});
     Tokens record = With(With(With(Record(-7), 2, "+1.5"), 3, "-.5e-3"), 4, "1E+2");
     const char* extremes[] = {"1.",
@@ -234,21 +279,22 @@ std::vector<ParseCase> ParseCases()
                               "0.000e-99999",
                               "1e-310",
                               "4.9406564584124654e-324",
-                              "1.7976931348623157e308",
                               "-2.5E-07",
-                              "+.75E+1",
-                              "12345678901234567890123456789012345678901"};
+                              "+.75E+1"};
     int n = 58;
     for (const char* text : extremes)
     {
         record = With(record, n, text);
         n += 3;
     }
-    forms.records = {record};
-    forms.samples = {{0, 1, -7.0},    {0, 2, 1.5},     {0, 3, -0.0005},
-                     {0, 4, 100.0},   {0, 58, 1.0},    {0, 61, 0.5},
-                     {0, 64, -0.0},   {0, 73, 1e-310}, {0, 76, 4.9406564584124654e-324},
-                     {0, 79, DBL_MAX}};
+    const Tokens large = With(With(With(Record(8), 2, "1.7976931348623157e308"), 3,
+                                   "12345678901234567890123456789012345678901"),
+                              4, "-1.7976931348623157E+308");
+    forms.records = {record, large};
+    forms.samples = {{0, 1, -7.0},   {0, 2, 1.5},     {0, 3, -0.0005},
+                     {0, 4, 100.0},  {0, 58, 1.0},    {0, 61, 0.5},
+                     {0, 64, -0.0},  {0, 73, 1e-310}, {0, 76, 4.9406564584124654e-324},
+                     {1, 2, DBL_MAX}, {1, 4, -DBL_MAX}};
     cases.push_back(forms);
 
     // Tokens that are not numbers, in the middle of the second record.
@@ -298,6 +344,7 @@ TEST(TrialFileParse, TableOfInputs)
             EXPECT_EQ(error.nNumber, c.nNumber) << DescribeTrialFileError(error);
             EXPECT_EQ(error.strToken, c.token);
             EXPECT_FALSE(error.strReason.empty());
+            EXPECT_NE(error.strReason.find(c.said), std::string::npos) << error.strReason;
             ASSERT_EQ(records.size(), 1u);
             EXPECT_EQ(records[0].nTag, 12345) << "a refused file must leave the list as it was";
             continue;

@@ -1,6 +1,7 @@
 #include "platform/headless/script.h"
 
 #include "platform/framework.h"
+#include "platform/printable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -447,7 +448,9 @@ int PlayScript(CHeadlessBackend& backend, const std::vector<ScriptStep>& steps,
             const PngText text = snapshotText ? snapshotText() : PngText();
             if (!WritePng(step.strText, backend.LastFrame(), text, &error))
             {
-                err << "line " << step.nLine << ": snapshot " << step.strText << ": " << error
+                // The path, and the system's words about it, as data.
+                err << Printable("line " + std::to_string(step.nLine) + ": snapshot " +
+                                 step.strText + ": " + error)
                     << "\n";
                 return 1;
             }
