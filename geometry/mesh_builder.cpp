@@ -3,7 +3,6 @@
 #include "geometry/mesh_builder.h"
 
 #include "geometry/image_fit.h"
-#include "view/halvren_view.h"
 
 #include <GL/gl.h>
 
@@ -64,36 +63,34 @@ CPrimitiveNode* AppendEdgeStrip(CPrimitiveNode* pTail, const CVector3& p1, const
         pTail, CPrimitive::Create(GL_LINE_STRIP, vColour, FacetNormal(p1, p2, p3), vertices, 3));
 }
 
-CPrimitiveNode* AppendOccluder(const CHalvrenView& view, CPrimitiveNode* pTail, const CVector3& p1,
-                               const CVector3& p2, const CVector3& centre, const CVector3& vColour)
+std::pair<CVector3, CVector3> InsetEdgePoints(const CVector3& p1, const CVector3& p2,
+                                              const CVector3& centre, double dInsetCm)
+{
+    const CVector3 w1 = centre - p1;
+    const CVector3 w2 = centre - p2;
+    return {p1 + w1 * InsetFactor(p2 - p1, w1, dInsetCm),
+            p2 + w2 * InsetFactor(p1 - p2, w2, dInsetCm)};
+}
+
+CPrimitiveNode* AppendOccluder(CPrimitiveNode* pTail, const CVector3& p1, const CVector3& p2,
+                               const CVector3& centre, const CVector3& vColour, double dInsetCm)
 {
     if (!pTail)
         return nullptr;
-    CVector3 o1;
-    CVector3 o2;
-    view.InsetEdgePoints(p1, p2, centre, o1, o2);
+    const auto [o1, o2] = InsetEdgePoints(p1, p2, centre, dInsetCm);
     const CVector3 vertices[3] = {o1, o2, centre};
     return LinkPrimitive(
         pTail, CPrimitive::Create(GL_TRIANGLES, vColour, FacetNormal(o1, o2, centre), vertices, 3));
 }
 
-void CHalvrenView::InsetEdgePoints(const CVector3& p1, const CVector3& p2, const CVector3& centre,
-                                   CVector3& o1, CVector3& o2) const
-{
-    const double d = m_dEdgeInsetCm;
-    const CVector3 w1 = centre - p1;
-    o1 = p1 + w1 * InsetFactor(p2 - p1, w1, d);
-    const CVector3 w2 = centre - p2;
-    o2 = p2 + w2 * InsetFactor(p1 - p2, w2, d);
-}
-
-bool CHalvrenView::BuildDisplayObject(CDisplayObject* pObject)
+bool BuildDisplayObject(CDisplayObject* pObject, const CVector3 (&vertices)[OBJECT_VERTEX_COUNT],
+                        const CVector3 (&centroids)[BOX_COUNT], double dInsetCm)
 {
     if (!pObject)
         return false;
     pObject->Clear();
 
-    const CVector3* V = m_vWork;
+    const CVector3* V = vertices;
     CPrimitiveNode* pTail = pObject;
     for (const std::int32_t(&face)[4] : OBJECT_FACES)
     {
@@ -111,8 +108,8 @@ bool CHalvrenView::BuildDisplayObject(CDisplayObject* pObject)
             for (const int(&edge)[2] : edges)
             {
                 if (inBox(edge[0]) && inBox(edge[1]))
-                    pTail = AppendOccluder(*this, pTail, V[edge[0]], V[edge[1]], m_vWorkCentroid[k],
-                                           BLACK);
+                    pTail = AppendOccluder(pTail, V[edge[0]], V[edge[1]], centroids[k], BLACK,
+                                           dInsetCm);
             }
         }
         // A failed append returns null and every later one then appends nothing. An object

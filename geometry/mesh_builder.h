@@ -5,16 +5,17 @@
 // depth test the black body hides the edges behind it while the front edges, just outside the
 // inset, stay visible.
 //
-// The view's BuildDisplayObject and InsetEdgePoints are defined in mesh_builder.cpp.
+// Plain functions of the vertices, the box centroids and the inset; the view's
+// BuildDisplayObject and InsetEdgePoints hand them its members (view/view_fitting.cpp).
 #pragma once
 
 #include "geometry/display_object.h"
 #include "geometry/vector3.h"
 
 #include <cstdint>
+#include <utility>
 
-class CHalvrenView;
-
+constexpr int OBJECT_VERTEX_COUNT = 16;
 constexpr int OBJECT_FACE_COUNT = 14;
 constexpr int BOX_COUNT = 3;
 
@@ -31,13 +32,27 @@ inline constexpr std::int32_t OBJECT_FACES[OBJECT_FACE_COUNT][4] = {
 // sees them it points away from the viewer.
 CVector3 FacetNormal(const CVector3& p1, const CVector3& p2, const CVector3& p3);
 
+// The occluder corners (o1, o2) of the edge p1-p2 towards centre: o1 on the line from p1 to the
+// centre, dInsetCm away from the edge's line, and o2 likewise from p2. Where no such point exists
+// (the centre on the edge's line, an edge or offset of no length) or it would lie beyond the range
+// a fitted vertex may have, the end stays where it is.
+std::pair<CVector3, CVector3> InsetEdgePoints(const CVector3& p1, const CVector3& p2,
+                                              const CVector3& centre, double dInsetCm);
+
 // Appends one GL_LINE_STRIP primitive p1, p2, p3 of the given colour after pTail and returns the
 // new last node. Null, with nothing appended, when pTail is null or memory runs out.
 CPrimitiveNode* AppendEdgeStrip(CPrimitiveNode* pTail, const CVector3& p1, const CVector3& p2,
                                 const CVector3& p3, const CVector3& vColour);
 
 // Appends one GL_TRIANGLES occluder for the edge p1-p2 towards the box centre after pTail: the
-// triangle (o1, o2, centre) with o1, o2 inset from the edge by the view's m_dEdgeInsetCm. Returns
-// the new last node; null, with nothing appended, when pTail is null or memory runs out.
-CPrimitiveNode* AppendOccluder(const CHalvrenView& view, CPrimitiveNode* pTail, const CVector3& p1,
-                               const CVector3& p2, const CVector3& centre, const CVector3& vColour);
+// triangle (o1, o2, centre) of InsetEdgePoints. Returns the new last node; null, with nothing
+// appended, when pTail is null or memory runs out.
+CPrimitiveNode* AppendOccluder(CPrimitiveNode* pTail, const CVector3& p1, const CVector3& p2,
+                               const CVector3& centre, const CVector3& vColour, double dInsetCm);
+
+// Rebuilds pObject from the object's vertices, the centroids of its three boxes and the
+// occluders' inset: per face its two edge strips, then its occluders grouped by box, 100
+// primitives in all. False, changing nothing, when pObject is null; false, leaving it empty, when
+// memory runs out (an object with holes would show edges that should be hidden).
+bool BuildDisplayObject(CDisplayObject* pObject, const CVector3 (&vertices)[OBJECT_VERTEX_COUNT],
+                        const CVector3 (&centroids)[BOX_COUNT], double dInsetCm);

@@ -1,55 +1,41 @@
-// Fitting a recovery example's two objects to the physical screen: each object's image extent is
-// scaled to one eighth of the screen's width or height in centimetres, whichever is tighter, and
-// both display objects are rebuilt from the scaled vertices. Seen from the default distances (the
-// objects at half the screen's distance) an image then spans a quarter of the screen.
-#include "geometry/display_object.h"
+#include "geometry/object_fitting.h"
+
 #include "geometry/image_fit.h"
-#include "geometry/mesh_builder.h"
-#include "presentation/trial_record.h"
-#include "view/halvren_view.h"
 
-void CHalvrenView::FitExampleObjects(const TrialRecord& record)
+double EdgeInsetCm(double dCmPerPixelX, double dObjectDistanceCm, double dViewDistanceCm)
 {
-    // One horizontal screen pixel, as long as it appears at the objects' distance.
-    m_dEdgeInsetCm =
-        (m_dObjectDistanceCm / static_cast<double>(m_fViewDistanceCm)) * m_dCmPerPixelX;
+    return (dObjectDistanceCm / dViewDistanceCm) * dCmPerPixelX;
+}
 
+ExampleScales FitExampleScales(const TrialRecord& record, double dScreenWidthCm,
+                               double dScreenHeightCm)
+{
     double extentsOriginal[4];
     double extentsRecovered[4];
     MeasureImageExtents(record, extentsOriginal, extentsRecovered);
-    // An object that the screen's share would scale to an infinite or vanishing size, or throw
-    // beyond the range that can be drawn, keeps its own size instead: never a vertex that is not
-    // finite. (The trial reader refuses records whose objects would need that on a real screen.)
-    const double s1 = DrawableScale(
-        FitScale(extentsOriginal, m_dScreenWidthCm, m_dScreenHeightCm), record.vOriginal);
-    const double s2 = DrawableScale(
-        FitScale(extentsRecovered, m_dScreenWidthCm, m_dScreenHeightCm), record.vRecovered);
-
-    // Plain scalings about the record's origin: the original is turned only when drawn.
-    for (int i = 0; i < TRIAL_VERTEX_COUNT; ++i)
-        m_vWork[i] = record.vOriginal[i] * s1;
-    ComputeBoxCentroids();
-    BuildDisplayObject(m_pOriginalMesh);
-
-    for (int i = 0; i < TRIAL_VERTEX_COUNT; ++i)
-        m_vWork[i] = record.vRecovered[i] * s2;
-    ComputeBoxCentroids();
-    BuildDisplayObject(m_pRecoveredMesh);
+    // Never a vertex that is not finite: an object the screen's share cannot scale keeps a size
+    // that can be drawn. (The trial reader refuses records whose objects would need that on a
+    // real screen.)
+    const double s1 = FitScale(extentsOriginal, dScreenWidthCm, dScreenHeightCm);
+    const double s2 = FitScale(extentsRecovered, dScreenWidthCm, dScreenHeightCm);
+    return {DrawableScale(s1, record.vOriginal), DrawableScale(s2, record.vRecovered)};
 }
 
-void CHalvrenView::MeasureImageExtents(const TrialRecord& record, double extentsOriginal[4],
-                                       double extentsRecovered[4]) const
+void ScaleVertices(const CVector3 (&source)[OBJECT_VERTEX_COUNT], double dScale,
+                   CVector3 (&scaled)[OBJECT_VERTEX_COUNT])
 {
-    ::MeasureImageExtents(record, extentsOriginal, extentsRecovered);
+    for (int i = 0; i < OBJECT_VERTEX_COUNT; ++i)
+        scaled[i] = source[i] * dScale;
 }
 
-void CHalvrenView::ComputeBoxCentroids()
+void ComputeBoxCentroids(const CVector3 (&vertices)[OBJECT_VERTEX_COUNT],
+                         CVector3 (&centroids)[BOX_COUNT])
 {
     for (int k = 0; k < BOX_COUNT; ++k)
     {
-        CVector3 sum = m_vWork[4 * k];
+        CVector3 sum = vertices[4 * k];
         for (int i = 4 * k + 1; i < 4 * k + 8; ++i)
-            sum = sum + m_vWork[i];
-        m_vWorkCentroid[k] = sum * 0.125;
+            sum = sum + vertices[i];
+        centroids[k] = sum * 0.125;
     }
 }

@@ -1,76 +1,24 @@
-// The mesh builder: the display object of a known three-box object counted by hand, the occluders'
-// inset, the facet normals, and rebuilds that release what the previous build made.
+// The mesh builder as plain functions of the vertices, the box centroids and the inset: the
+// display object of a known three-box object counted by hand, the occluders' inset and how it
+// follows the edge, the facet normals, rebuilds that release what the previous build made, and
+// the view's wrappers that hand the builder its members.
 #include "geometry/display_object.h"
 #include "geometry/mesh_builder.h"
+#include "geometry_support.h"
 #include "headless_session.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <tuple>
 #include <vector>
 
 namespace
 {
-// One pixel of a 1024-pixel screen 28.7 cm wide, seen at half the screen's distance.
-constexpr double ONE_PIXEL_AT_OBJECT_CM = 0.5 * 28.7 / 1024.0;
-
-double DistanceToLine(const CVector3& p, const CVector3& a, const CVector3& b)
-{
-    return (p - a).Cross(b - a).Length() / (b - a).Length();
-}
-
-void ExpectSame(const CVector3& got, const CVector3& want, double tol = 0.0)
-{
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
-
-// The vertices of a primitive, after its sentinel.
-std::vector<CVector3> Vertices(const CPrimitive& primitive)
-{
-    std::vector<CVector3> v;
-    for (const CVertexNode* p = primitive.m_pVertexHead->m_pNext; p; p = p->m_pNext)
-        v.push_back(p->m_v);
-    return v;
-}
-
-std::vector<const CPrimitive*> Primitives(const CDisplayObject& object)
-{
-    std::vector<const CPrimitive*> list;
-    for (const CPrimitiveNode* p = object.m_pNext; p; p = p->m_pNext)
-        list.push_back(p->m_pPrimitive);
-    return list;
-}
-
-// Three stacked boxes, each layer wider than the one below and shifted sideways, so that no box
-// is rectangular and no two vertices coincide. Box centroids are the means of their 8 vertices.
-void SetKnownObject(CHalvrenView* v, double dGrow = 0.25)
-{
-    for (int layer = 0; layer < 4; ++layer)
-    {
-        const double w = 1.0 + dGrow * layer;
-        const double h = 0.6 + 0.1 * layer;
-        const double shift = 0.1 * layer;
-        const double z = 1.5 * layer - 2.0;
-        v->m_vWork[4 * layer + 0].Set(-w + shift, h, z);
-        v->m_vWork[4 * layer + 1].Set(w + shift, h, z);
-        v->m_vWork[4 * layer + 2].Set(w + shift, -h, z);
-        v->m_vWork[4 * layer + 3].Set(-w + shift, -h, z);
-    }
-    for (int k = 0; k < 3; ++k)
-    {
-        CVector3 sum;
-        for (int i = 4 * k; i < 4 * k + 8; ++i)
-            sum = sum + v->m_vWork[i];
-        v->m_vWorkCentroid[k] = sum * 0.125;
-    }
-    v->m_dEdgeInsetCm = ONE_PIXEL_AT_OBJECT_CM;
-}
-
 void ExpectStrip(const CPrimitive* p, const CVector3& a, const CVector3& b, const CVector3& c)
 {
     ASSERT_NE(p, nullptr);
@@ -102,29 +50,22 @@ void ExpectOccluder(const CPrimitive* prim, const CVector3& p, const CVector3& q
     EXPECT_LT((v[1] - q).Length(), (centre - q).Length());
 }
 
-class MeshBuilder : public testing::Test
+TEST(MeshBuilder, NullObjectIsRefused)
 {
-protected:
-    HeadlessSession m_session;
-    CHalvrenView* m_pView = m_session.View();
-};
-
-TEST_F(MeshBuilder, NullObjectIsRefused)
-{
-    SetKnownObject(m_pView);
+    const BuildInput in = KnownObject();
     const DisplayObjectCensus before = CDisplayObject::Census();
-    EXPECT_FALSE(m_pView->BuildDisplayObject(nullptr));
+    EXPECT_FALSE(BuildDisplayObject(nullptr, in.v, in.c, in.d));
     const DisplayObjectCensus after = CDisplayObject::Census();
     EXPECT_EQ(after.nPrimitiveNodes, before.nPrimitiveNodes);
     EXPECT_EQ(after.nPrimitives, before.nPrimitives);
     EXPECT_EQ(after.nVertexNodes, before.nVertexNodes);
 }
 
-TEST_F(MeshBuilder, KnownObjectGivesTheHandCountedList)
+TEST(MeshBuilder, KnownObjectGivesTheHandCountedList)
 {
-    SetKnownObject(m_pView);
+    const BuildInput in = KnownObject();
     CDisplayObject object;
-    ASSERT_TRUE(m_pView->BuildDisplayObject(&object));
+    ASSERT_TRUE(Build(object, in));
     EXPECT_EQ(object.m_pPrimitive, nullptr);
     const std::vector<const CPrimitive*> list = Primitives(object);
     ASSERT_EQ(list.size(), 100u);
@@ -142,9 +83,9 @@ TEST_F(MeshBuilder, KnownObjectGivesTheHandCountedList)
     EXPECT_EQ(strips, 28);
     EXPECT_EQ(occluders, 72);
 
-    const CVector3* V = m_pView->m_vWork;
-    const CVector3* C = m_pView->m_vWorkCentroid;
-    const double d = ONE_PIXEL_AT_OBJECT_CM;
+    const CVector3* V = in.v;
+    const CVector3* C = in.c;
+    const double d = in.d;
     // Face 0 (0, 1, 2, 3), the bottom cap: two strips, then its four edges towards box 0.
     ExpectStrip(list[0], V[0], V[1], V[2]);
     ExpectStrip(list[1], V[2], V[3], V[0]);
@@ -182,13 +123,13 @@ int VertexIndex(const CVector3* V, const CVector3& p)
     return -1;
 }
 
-TEST_F(MeshBuilder, EveryEdgeIsStrokedTwiceAndEveryBoxEdgeOccludedBothWays)
+TEST(MeshBuilder, EveryEdgeIsStrokedTwiceAndEveryBoxEdgeOccludedBothWays)
 {
-    SetKnownObject(m_pView);
+    const BuildInput in = KnownObject();
     CDisplayObject object;
-    ASSERT_TRUE(m_pView->BuildDisplayObject(&object));
-    const CVector3* V = m_pView->m_vWork;
-    const CVector3* C = m_pView->m_vWorkCentroid;
+    ASSERT_TRUE(Build(object, in));
+    const CVector3* V = in.v;
+    const CVector3* C = in.c;
 
     // The 28 edges from the layers: four around each layer and four uprights per box.
     std::set<std::pair<int, int>> edges;
@@ -232,8 +173,8 @@ TEST_F(MeshBuilder, EveryEdgeIsStrokedTwiceAndEveryBoxEdgeOccludedBothWays)
                     ends[e] = i;
                 }
         }
-        EXPECT_NEAR(DistanceToLine(v[0], V[ends[0]], V[ends[1]]), ONE_PIXEL_AT_OBJECT_CM, 1e-12);
-        EXPECT_NEAR(DistanceToLine(v[1], V[ends[0]], V[ends[1]]), ONE_PIXEL_AT_OBJECT_CM, 1e-12);
+        EXPECT_NEAR(DistanceToLine(v[0], V[ends[0]], V[ends[1]]), in.d, 1e-12);
+        EXPECT_NEAR(DistanceToLine(v[1], V[ends[0]], V[ends[1]]), in.d, 1e-12);
         occluded.insert({ends[0], ends[1], box});
     }
 
@@ -253,38 +194,84 @@ TEST_F(MeshBuilder, EveryEdgeIsStrokedTwiceAndEveryBoxEdgeOccludedBothWays)
     EXPECT_EQ(occluded, expected);
 }
 
-TEST_F(MeshBuilder, RebuildReplacesTheListWithoutLeaking)
+// Motions of the whole scene, each applied to points and to the inset alike. What they move is
+// compared to 1e-10: rounding stays far below that, a missing or misplaced inset far above it.
+struct Motion
+{
+    const char* name;
+    std::function<CVector3(const CVector3&)> move;
+    double insetFactor; // what the motion does to lengths
+};
+constexpr double MOTION_TOLERANCE = 1e-10;
+
+CVector3 Turned(const CVector3& p)
+{
+    return OrientationFromAngles(20, -35, 70) * p;
+}
+
+const Motion MOTIONS[] = {
+    {"moved", [](const CVector3& p) { return p + CVector3(3, -2, 40); }, 1.0},
+    {"turned", Turned, 1.0},
+    {"grown fivefold", [](const CVector3& p) { return p * 5.0; }, 5.0},
+    {"shrunk to a hundredth", [](const CVector3& p) { return p * 0.01; }, 0.01},
+};
+
+TEST(MeshBuilder, TheDisplayObjectMovesWithItsObject)
+{
+    // Built from moved, turned or scaled vertices and centroids (with the inset scaled alike),
+    // the list is the same list moved: every vertex is the moved vertex, in the same order.
+    const BuildInput in = KnownObject();
+    CDisplayObject object;
+    ASSERT_TRUE(Build(object, in));
+    const std::vector<CVector3> before = MeshVertices(object);
+    ForEachRow(MOTIONS,
+               [&](const Motion& m)
+               {
+                   BuildInput moved = in;
+                   for (CVector3& p : moved.v)
+                       p = m.move(p);
+                   for (CVector3& p : moved.c)
+                       p = m.move(p);
+                   moved.d = in.d * m.insetFactor;
+                   CDisplayObject other;
+                   ASSERT_TRUE(Build(other, moved));
+                   const std::vector<CVector3> after = MeshVertices(other);
+                   ASSERT_EQ(after.size(), before.size());
+                   for (std::size_t i = 0; i < after.size(); ++i)
+                       ExpectSame(after[i], m.move(before[i]), MOTION_TOLERANCE);
+               });
+}
+
+TEST(MeshBuilder, RebuildReplacesTheListWithoutLeaking)
 {
     const DisplayObjectCensus base = CDisplayObject::Census();
     {
         CDisplayObject object;
-        SetKnownObject(m_pView);
-        ASSERT_TRUE(m_pView->BuildDisplayObject(&object));
+        ASSERT_TRUE(Build(object, KnownObject()));
         const DisplayObjectCensus built = CDisplayObject::Census();
         // 100 nodes, 100 primitives and 4 vertex nodes (a sentinel and three vertices) for each.
         EXPECT_EQ(built.nPrimitiveNodes - base.nPrimitiveNodes, 1 + 100);
         EXPECT_EQ(built.nPrimitives - base.nPrimitives, 100);
         EXPECT_EQ(built.nVertexNodes - base.nVertexNodes, 400);
 
-        SetKnownObject(m_pView, 0.5);
-        ASSERT_TRUE(m_pView->BuildDisplayObject(&object));
+        BuildInput wider = KnownObject(0.5);
+        ASSERT_TRUE(Build(object, wider));
         EXPECT_EQ(object.PrimitiveCount(), 100);
         const DisplayObjectCensus rebuilt = CDisplayObject::Census();
         EXPECT_EQ(rebuilt.nPrimitiveNodes, built.nPrimitiveNodes);
         EXPECT_EQ(rebuilt.nPrimitives, built.nPrimitives);
         EXPECT_EQ(rebuilt.nVertexNodes, built.nVertexNodes);
         // The new list holds the new vertices, as copies.
-        ExpectStrip(Primitives(object)[0], m_pView->m_vWork[0], m_pView->m_vWork[1],
-                    m_pView->m_vWork[2]);
-        const CVector3 kept = m_pView->m_vWork[0];
-        m_pView->m_vWork[0].Set(99, 99, 99);
+        ExpectStrip(Primitives(object)[0], wider.v[0], wider.v[1], wider.v[2]);
+        const CVector3 kept = wider.v[0];
+        wider.v[0].Set(99, 99, 99);
         ExpectSame(Vertices(*Primitives(object)[0])[0], kept);
 
         object.Clear();
         EXPECT_EQ(object.m_pNext, nullptr);
         EXPECT_EQ(object.PrimitiveCount(), 0);
         EXPECT_EQ(CDisplayObject::Census().nPrimitives, base.nPrimitives);
-        ASSERT_TRUE(m_pView->BuildDisplayObject(&object)); // destroyed while full
+        ASSERT_TRUE(Build(object, wider)); // destroyed while full
     }
     const DisplayObjectCensus after = CDisplayObject::Census();
     EXPECT_EQ(after.nPrimitiveNodes, base.nPrimitiveNodes);
@@ -292,7 +279,7 @@ TEST_F(MeshBuilder, RebuildReplacesTheListWithoutLeaking)
     EXPECT_EQ(after.nVertexNodes, base.nVertexNodes);
 }
 
-TEST_F(MeshBuilder, AppendsLinkAfterTheTail)
+TEST(MeshBuilder, AppendsLinkAfterTheTail)
 {
     const DisplayObjectCensus base = CDisplayObject::Census();
     CDisplayObject object;
@@ -305,8 +292,7 @@ TEST_F(MeshBuilder, AppendsLinkAfterTheTail)
     ExpectSame(strip->m_pPrimitive->m_vColour, red);
     ExpectSame(strip->m_pPrimitive->m_vNormal, FacetNormal(a, b, c));
 
-    m_pView->m_dEdgeInsetCm = 0.1;
-    CPrimitiveNode* occluder = AppendOccluder(*m_pView, strip, a, b, centre, red);
+    CPrimitiveNode* occluder = AppendOccluder(strip, a, b, centre, red, 0.1);
     ASSERT_NE(occluder, nullptr);
     EXPECT_EQ(strip->m_pNext, occluder);
     EXPECT_EQ(occluder->m_pNext, nullptr);
@@ -315,7 +301,7 @@ TEST_F(MeshBuilder, AppendsLinkAfterTheTail)
 
     // No tail, no node, nothing allocated.
     EXPECT_EQ(AppendEdgeStrip(nullptr, a, b, c, red), nullptr);
-    EXPECT_EQ(AppendOccluder(*m_pView, nullptr, a, b, centre, red), nullptr);
+    EXPECT_EQ(AppendOccluder(nullptr, a, b, centre, red, 0.1), nullptr);
     object.Clear();
     EXPECT_EQ(CDisplayObject::Census().nPrimitives, base.nPrimitives);
     EXPECT_EQ(CDisplayObject::Census().nVertexNodes, base.nVertexNodes);
@@ -328,45 +314,68 @@ struct InsetCase
     double d;
 };
 
-TEST_F(MeshBuilder, InsetPointsLieTheInsetFromTheEdgeTowardsTheCentre)
+const InsetCase INSIDE_CASES[] = {
+    {"unit edge, cube centre", {0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0.5}, 0.1},
+    {"slanted edge, off-centre", {1, 2, 3}, {3, 1, 2}, {2.5, 3.5, 4}, 0.05},
+    {"inset past half the way", {0, 0, 0}, {4, 0, 0}, {1, 1, 0}, 0.7},
+    {"one pixel", {-1, 0.6, -2}, {1, 0.6, -2}, {0.1, 0, -1.25}, ONE_PIXEL_AT_OBJECT_CM},
+};
+
+TEST(MeshBuilder, InsetPointsLieTheInsetFromTheEdgeTowardsTheCentre)
 {
-    const InsetCase cases[] = {
-        {"unit edge, cube centre", {0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0.5}, 0.1},
-        {"slanted edge, off-centre", {1, 2, 3}, {3, 1, 2}, {2.5, 3.5, 4}, 0.05},
-        {"inset past half the way", {0, 0, 0}, {4, 0, 0}, {1, 1, 0}, 0.7},
-        {"one pixel", {-1, 0.6, -2}, {1, 0.6, -2}, {0.1, 0, -1.25}, ONE_PIXEL_AT_OBJECT_CM},
-    };
-    for (const InsetCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        m_pView->m_dEdgeInsetCm = c.d;
-        CVector3 o1, o2;
-        m_pView->InsetEdgePoints(c.p1, c.p2, c.centre, o1, o2);
-        EXPECT_NEAR(DistanceToLine(o1, c.p1, c.p2), c.d, 1e-12);
-        EXPECT_NEAR(DistanceToLine(o2, c.p1, c.p2), c.d, 1e-12);
-        EXPECT_NEAR(DistanceToLine(o1, c.p1, c.centre), 0.0, 1e-12);
-        EXPECT_NEAR(DistanceToLine(o2, c.p2, c.centre), 0.0, 1e-12);
-        // On the centre's side of the edge end, not behind it.
-        const CVector3 w1 = c.centre - c.p1, t1 = o1 - c.p1;
-        EXPECT_GT(w1.x * t1.x + w1.y * t1.y + w1.z * t1.z, 0.0);
-    }
+    ForEachRow(INSIDE_CASES,
+               [](const InsetCase& c)
+               {
+                   const auto [o1, o2] = InsetEdgePoints(c.p1, c.p2, c.centre, c.d);
+                   EXPECT_NEAR(DistanceToLine(o1, c.p1, c.p2), c.d, 1e-12);
+                   EXPECT_NEAR(DistanceToLine(o2, c.p1, c.p2), c.d, 1e-12);
+                   EXPECT_NEAR(DistanceToLine(o1, c.p1, c.centre), 0.0, 1e-12);
+                   EXPECT_NEAR(DistanceToLine(o2, c.p2, c.centre), 0.0, 1e-12);
+                   // On the centre's side of the edge end, not behind it.
+                   EXPECT_GT(Dot(c.centre - c.p1, o1 - c.p1), 0.0);
+                   EXPECT_GT(Dot(c.centre - c.p2, o2 - c.p2), 0.0);
+               });
     // The first case by hand: t = sqrt(0.01 / (0.75 * (1 - 1/3))) = 0.1 * sqrt(2), so the
     // corners are 0.1 / sqrt(2) along each axis from their ends.
-    m_pView->m_dEdgeInsetCm = 0.1;
-    CVector3 o1, o2;
-    m_pView->InsetEdgePoints({0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0.5}, o1, o2);
+    auto [o1, o2] = InsetEdgePoints({0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0.5}, 0.1);
     const double k = 0.1 / std::sqrt(2.0);
     ExpectSame(o1, CVector3(k, k, k), 1e-12);
     ExpectSame(o2, CVector3(1 - k, k, k), 1e-12);
 
     // No inset: the occluder reaches the edge exactly.
-    m_pView->m_dEdgeInsetCm = 0.0;
-    m_pView->InsetEdgePoints({0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0.5}, o1, o2);
+    std::tie(o1, o2) = InsetEdgePoints({0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0.5}, 0.0);
     ExpectSame(o1, CVector3(0, 0, 0));
     ExpectSame(o2, CVector3(1, 0, 0));
 }
 
-TEST_F(MeshBuilder, InsetWithoutAnInsidePointKeepsTheEnds)
+TEST(MeshBuilder, InsetFollowsTheEdge)
+{
+    ForEachRow(INSIDE_CASES,
+               [](const InsetCase& c)
+               {
+                   const auto [o1, o2] = InsetEdgePoints(c.p1, c.p2, c.centre, c.d);
+                   // The ends exchanged, the corners exchange.
+                   const auto [r1, r2] = InsetEdgePoints(c.p2, c.p1, c.centre, c.d);
+                   ExpectSame(r1, o2);
+                   ExpectSame(r2, o1);
+                   // Moved, turned or scaled with the inset, the corners move with them.
+                   ForEachRow(MOTIONS,
+                              [&](const Motion& m)
+                              {
+                                  const auto [m1, m2] =
+                                      InsetEdgePoints(m.move(c.p1), m.move(c.p2), m.move(c.centre),
+                                                      c.d * m.insetFactor);
+                                  ExpectSame(m1, m.move(o1), MOTION_TOLERANCE);
+                                  ExpectSame(m2, m.move(o2), MOTION_TOLERANCE);
+                              });
+                   // A larger inset goes further along the way to the centre.
+                   const auto [f1, f2] = InsetEdgePoints(c.p1, c.p2, c.centre, 1.5 * c.d);
+                   EXPECT_NEAR((f1 - c.p1).Length(), 1.5 * (o1 - c.p1).Length(), 1e-12);
+                   EXPECT_NEAR((f2 - c.p2).Length(), 1.5 * (o2 - c.p2).Length(), 1e-12);
+               });
+}
+
+TEST(MeshBuilder, InsetWithoutAnInsidePointKeepsTheEnds)
 {
     // A centre on the edge's line, an edge of no length, a centre on an edge end: no point of the
     // line to the centre is the inset away from the edge; the ends stay put and stay finite.
@@ -377,31 +386,72 @@ TEST_F(MeshBuilder, InsetWithoutAnInsidePointKeepsTheEnds)
         {"centre on an end", {0, 0, 0}, {2, 0, 0}, {0, 0, 0}, 0.1},
         {"all one point", {3, 3, 3}, {3, 3, 3}, {3, 3, 3}, 0.1},
     };
-    for (const InsetCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        m_pView->m_dEdgeInsetCm = c.d;
-        CVector3 o1(7, 7, 7), o2(7, 7, 7);
-        m_pView->InsetEdgePoints(c.p1, c.p2, c.centre, o1, o2);
-        ExpectSame(o1, c.p1);
-        ExpectSame(o2, c.p2);
-    }
+    ForEachRow(cases,
+               [](const InsetCase& c)
+               {
+                   const auto [o1, o2] = InsetEdgePoints(c.p1, c.p2, c.centre, c.d);
+                   ExpectSame(o1, c.p1);
+                   ExpectSame(o2, c.p2);
+               });
+}
+
+// The view's BuildDisplayObject and InsetEdgePoints hand the builder m_vWork, m_vWorkCentroid and
+// m_dEdgeInsetCm: what they make is what the functions make of those members.
+TEST(MeshBuilderView, WrappersHandTheViewsMembersIn)
+{
+    HeadlessSession session;
+    CHalvrenView* pView = session.View();
+    ASSERT_NE(pView, nullptr);
+    const BuildInput in = KnownObject(0.4);
+    std::copy(std::begin(in.v), std::end(in.v), pView->m_vWork);
+    std::copy(std::begin(in.c), std::end(in.c), pView->m_vWorkCentroid);
+    pView->m_dEdgeInsetCm = 0.03;
+
+    EXPECT_FALSE(pView->BuildDisplayObject(nullptr));
+    CDisplayObject byView;
+    ASSERT_TRUE(pView->BuildDisplayObject(&byView));
+    BuildInput want = in;
+    want.d = 0.03;
+    CDisplayObject byFunction;
+    ASSERT_TRUE(Build(byFunction, want));
+    const std::vector<CVector3> got = MeshVertices(byView);
+    const std::vector<CVector3> expected = MeshVertices(byFunction);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ExpectSame(got[i], expected[i]);
+
+    CVector3 o1(7, 7, 7), o2(7, 7, 7);
+    pView->InsetEdgePoints({0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0.5}, o1, o2);
+    const auto [w1, w2] = InsetEdgePoints({0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0.5}, 0.03);
+    ExpectSame(o1, w1);
+    ExpectSame(o2, w2);
+    EXPECT_NEAR(DistanceToLine(o1, {0, 0, 0}, {1, 0, 0}), 0.03, 1e-12);
 }
 
 TEST(MeshBuilderNormal, FacetNormalIsTheReversedCrossProductUnnormalised)
 {
     struct Case
     {
+        const char* name;
         CVector3 p1, p2, p3, normal;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, -1}}, // counter-clockwise seen from +z
-        {{1, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}},  // the same triangle reversed
-        {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 0, -6}}, // twice the area's length, not a unit
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {1, 0, 0}},
-        {{1, 2, 3}, {2, 4, 6}, {3, 6, 9}, {0, 0, 0}}, // collinear
+        {"counter-clockwise seen from +z", {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, -1}},
+        {"the same triangle reversed", {1, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}},
+        {"twice the area's length, not a unit", {0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 0, -6}},
+        {"in the y-z plane", {0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {1, 0, 0}},
+        {"collinear", {1, 2, 3}, {2, 4, 6}, {3, 6, 9}, {0, 0, 0}},
     };
-    for (const Case& c : cases)
-        ExpectSame(FacetNormal(c.p1, c.p2, c.p3), c.normal);
+    ForEachRow(cases,
+               [](const Case& c)
+               {
+                   ExpectSame(FacetNormal(c.p1, c.p2, c.p3), c.normal);
+                   // Moved, the triangle keeps its normal; turned, the normal turns with it.
+                   const CVector3 t(3, -2, 40);
+                   ExpectSame(FacetNormal(c.p1 + t, c.p2 + t, c.p3 + t), c.normal,
+                              MOTION_TOLERANCE);
+                   ExpectSame(FacetNormal(Turned(c.p1), Turned(c.p2), Turned(c.p3)),
+                              Turned(c.normal), MOTION_TOLERANCE);
+               });
 }
 } // namespace
