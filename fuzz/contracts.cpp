@@ -234,7 +234,8 @@ void CheckAcceptedTrialFile(std::string_view text, const std::vector<TrialRecord
                     for (const double c : {v.x, v.y, v.z})
                         bFinite = bFinite && std::isfinite(static_cast<float>(c * scale));
                 if (!bFinite)
-                    Broken("trial-file", "record " + std::to_string(r + 1) + " was accepted, but its " +
+                    Broken("trial-file", "record " + std::to_string(r + 1) +
+                                             " was accepted, but its " +
                                              (k == 0 ? "original" : "recovered") +
                                              " object fitted to a screen of " +
                                              std::to_string(screen[0]) + " cm cannot be drawn");

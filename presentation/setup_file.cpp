@@ -161,8 +161,8 @@ std::string DescribeSetupFileError(const SetupFileError& error)
     case SetupFileError::BadValue:
     {
         // Lengths in cm; a value that is not finite, or not a length, without a unit.
-        const bool bLength = error.nValue == 0 || error.nValue == 1 || error.nValue == 5 ||
-                             error.nValue == 6;
+        const bool bLength =
+            error.nValue == 0 || error.nValue == 1 || error.nValue == 5 || error.nValue == 6;
         return std::string("its ") + SetupValueName(error.nValue) + " is " +
                FormatNumber(error.dValue, 15) +
                (bLength && std::isfinite(error.dValue) ? " cm" : "") + ", which " +
