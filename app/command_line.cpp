@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 const std::vector<std::string>& BackendNames()
@@ -36,6 +37,18 @@ bool ParseSize(const std::string& text, int* pWidth, int* pHeight)
     *pHeight = h;
     return true;
 }
+
+// Whether a file name ends in ".tvl", in any case, as trial files are named.
+bool IsTrialFileName(const std::string& name)
+{
+    static const char SUFFIX[] = ".tvl";
+    const std::size_t n = sizeof SUFFIX - 1;
+    if (name.size() <= n)
+        return false;
+    return std::equal(name.end() - static_cast<std::ptrdiff_t>(n), name.end(), SUFFIX,
+                      [](char a, char b)
+                      { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
 } // namespace
 
 bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOptions* pOptions,
@@ -69,6 +82,17 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
             options.bDemo1 = true;
         else if (arg == "--parameters")
             options.bParameters = true;
+        else if (arg == "--no-log")
+            options.bNoLog = true;
+        else if (arg == "--data")
+        {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+            {
+                *pError = "--data needs a folder.";
+                return false;
+            }
+            options.strData = args[++i];
+        }
         else if (arg == "--check" || arg == "--trials" || arg == "--open" || arg == "--seed" ||
                  arg == "--render" || arg == "--setup")
         {
@@ -135,6 +159,20 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         else
             options.strDocument = arg;
     }
+    // A trial file given where a document goes (halvren lab.tvl, a common slip) is opened as
+    // a file manager would open it.
+    if (IsTrialFileName(options.strDocument))
+    {
+        if (!options.strOpen.empty() || !options.strTrials.empty())
+        {
+            *pError = "'" + options.strDocument + "' is a trial file, and " +
+                      (options.strOpen.empty() ? "--trials" : "--open") +
+                      " names another; give one.";
+            return false;
+        }
+        options.strOpen = options.strDocument;
+        options.strDocument.clear();
+    }
     if (!options.strOpen.empty() && !options.strTrials.empty())
     {
         *pError = "--open and --trials both name the trial file to start with; give one.";
@@ -143,6 +181,11 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
     if (!options.strScript.empty() && !options.strRender.empty())
     {
         *pError = "--script and --render cannot be combined.";
+        return false;
+    }
+    if (options.bNoLog && !options.strData.empty())
+    {
+        *pError = "--data names where sessions are recorded, and --no-log records none; give one.";
         return false;
     }
     if (options.bParameters && (!options.strScript.empty() || !options.strRender.empty()))
@@ -167,10 +210,10 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
 std::string HalvrenUsage()
 {
     return "Usage: halvren [DOC] [--demo1] [--trials FILE | --open FILE] [--setup FILE]\n"
-           "               [--parameters] [--seed N] [--backend NAME]\n"
+           "               [--parameters] [--seed N] [--data DIR | --no-log] [--backend NAME]\n"
            "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
-           "               [DOC]\n"
+           "               [--data DIR | --no-log] [DOC]\n"
            "       halvren --check FILE\n"
            "       halvren --help | --version\n"
            "\n"
@@ -185,6 +228,9 @@ std::string HalvrenUsage()
            "  --setup FILE    take the screen size and view distance from a setup file (.cfg)\n"
            "  --parameters    open the parameters dialog once the presentation has started\n"
            "  --seed N        seed the random placement of the objects with N\n"
+           "  --data DIR      record each session with a subject in DIR (default\n"
+           "                  $XDG_DATA_HOME/Halvren/sessions)\n"
+           "  --no-log        record no sessions\n"
            "  --check FILE    read a trial file and report how many trials it holds\n"
            "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"
            "  --script FILE   without a display, play FILE's events and snapshots (see README)\n"

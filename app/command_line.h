@@ -16,6 +16,8 @@ struct HalvrenOptions
     std::string strOpen;        // --open: open this trial file at start, as File > Open does
     std::string strSetup;       // --setup: take the physical set-up from this setup file
     bool bParameters = false;   // --parameters: open the parameters dialog at start
+    std::string strData;        // --data: the folder that sessions with a subject go to
+    bool bNoLog = false;        // --no-log: record no sessions
     bool bSeedGiven = false;    // --seed
     unsigned int nSeed = 0;
     int nWidth = 1024;          // --size, for the headless backend

@@ -45,6 +45,14 @@ std::string ScreenName(const CHalvrenView& view)
 
 void DriveScript(CHeadlessBackend& backend, std::vector<ScriptStep> steps)
 {
+    // Answers before any other step are for the dialogs of the start (the subject dialog of
+    // --trials or --open): they are queued before the program starts, as a person would type
+    // into those dialogs first.
+    const auto first = std::find_if(steps.begin(), steps.end(), [](const ScriptStep& step) {
+        return step.kind != ScriptStep::DialogAnswer && step.kind != ScriptStep::FileAnswer;
+    });
+    PlayScript(backend, std::vector<ScriptStep>(steps.begin(), first), nullptr, std::cerr);
+    steps.erase(steps.begin(), first);
     backend.SetDriver([steps = std::move(steps)](CHeadlessBackend& b) {
         if (PlayScript(b, steps, DescribeMainView, std::cerr) != 0)
             b.PostQuitMessage(1);

@@ -5,6 +5,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/printable.h"
+#include "platform/regular_file.h"
 #include "platform/wx/wx_backend.h"
 #include "presentation/setup_file.h"
 #include "presentation/start_options.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -28,7 +28,7 @@ CHalvrenApp theApp;
 
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FILE = 3;
-constexpr int EXIT_START = 4;
+constexpr int EXIT_START = kDisplayExitCode;
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,6 +89,9 @@ int main(int argc, char** argv)
     // start, which reports a file it cannot take in a message box, as File > Open does.
     CurrentStartOptions().strTrialsFile =
         options.strTrials.empty() ? options.strOpen : options.strTrials;
+    CurrentStartOptions().strDataFolder = options.strData;
+    // Pictures are made without a subject: --render records no session.
+    CurrentStartOptions().bNoLog = options.bNoLog || !options.strRender.empty();
     CurrentStartOptions().bSeedGiven = options.bSeedGiven;
     CurrentStartOptions().nSeed = options.nSeed;
     CurrentStartOptions().bDemo1 = options.bDemo1 || !options.strRender.empty();
@@ -107,13 +110,15 @@ int main(int argc, char** argv)
 
     if (!options.strDocument.empty())
     {
-        // Only looked at, never read; opened without waiting, since a pipe with no writer
-        // would block the start for good.
-        const int fd = ::open(options.strDocument.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Only looked at, never read; and only a regular file, as the file readers take: a
+        // pipe with no writer would block the document's open for good, and a device or a
+        // folder is no document.
+        RegularFileError documentError;
+        const int fd = OpenRegularFile(options.strDocument, &documentError);
         if (fd < 0)
         {
             std::cerr << "halvren: cannot open the document '" << Printable(options.strDocument)
-                      << "': " << std::strerror(errno) << ".\n";
+                      << "': " << documentError.strDetail << ".\n";
             return EXIT_FILE;
         }
         ::close(fd);

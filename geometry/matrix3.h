@@ -127,3 +127,10 @@ inline CMatrix3 OrientationFromAngles(double rx, double ry, double rz)
     z.SetAxisRotation(ROTATE_Z, rz);
     return (z * y) * x;
 }
+
+// The angle in degrees (0 to 180) that the rotation 'r' turns by about its axis.
+inline double RotationAngleDeg(const CMatrix3& r)
+{
+    const double c = (r.m[0][0] + r.m[1][1] + r.m[2][2] - 1.0) / 2.0;
+    return std::acos(c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c)) / DEG_TO_RAD;
+}

@@ -2,6 +2,14 @@
 
 #include "platform/message_queue.h"
 
+#include <chrono>
+
+std::int64_t CBackend::MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 namespace
 {
 std::unique_ptr<CBackend>& Current()

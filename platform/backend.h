@@ -14,6 +14,7 @@
 #include "platform/gdi.h"
 #include "platform/wintypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,11 @@ public:
     virtual bool WriteString(const std::string& section, const std::string& key,
                              const std::string& value) = 0;
     virtual void DeleteEntry(const std::string& section, const std::string& key) = 0;
+    // Writes what this run changed, if it changed anything; false when it could not.
     virtual bool Flush() = 0;
+    // Takes in what was stored since the settings were read (by another instance of the
+    // program), keeping this run's changes that are not written yet.
+    virtual void Reload() {}
     // Where the settings live, for messages and tests ("" when kept in memory).
     virtual std::string Location() const = 0;
 };
@@ -111,6 +116,10 @@ public:
     virtual HGLRC GetCurrentContext() = 0;
     virtual bool DeleteContext(HGLRC hglrc) = 0;
     virtual bool SwapBuffers(CWnd* pWnd) = 0;
+
+    // Milliseconds of a clock that only goes forward, for how long things last (the system's
+    // monotonic clock; a backend with a time of its own answers with that).
+    virtual std::int64_t MonotonicMs();
 };
 
 // The backend the program runs on; set once at start-up, before any window exists.

@@ -2,10 +2,15 @@
 
 #include "platform/message_queue.h"
 #include "platform/numbers.h"
+#include "platform/regular_file.h"
+#include "platform/safe_write.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace
@@ -547,10 +552,15 @@ BOOL CDocument::OnNewDocument()
 
 BOOL CDocument::OnOpenDocument(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // Only a regular file: a pipe with no writer would block here for good.
+    RegularFileError error;
+    const int fd = OpenRegularFile(path, &error);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
     if (!f)
     {
-        AfxMessageBox("cannot open - " + path);
+        if (fd >= 0)
+            ::close(fd);
+        AfxMessageBox("cannot open - " + path + "\n" + error.strDetail);
         return FALSE;
     }
     DeleteContents();
@@ -561,24 +571,28 @@ BOOL CDocument::OnOpenDocument(const std::string& path)
 
 BOOL CDocument::OnSaveDocument(const std::string& path)
 {
-    // Written to a temporary file that replaces the target only when complete.
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    // The contents are gathered first, then written as a whole through WriteFileSafely: a
+    // failed save leaves the file as it was and nothing beside it.
+    char* pBuffer = nullptr;
+    std::size_t nBytes = 0;
+    std::FILE* f = ::open_memstream(&pBuffer, &nBytes);
     if (!f)
     {
-        AfxMessageBox("cannot open - " + path);
+        AfxMessageBox("cannot save " + path + ": " + std::strerror(errno));
         return FALSE;
     }
     Serialize(true, f);
-    const bool bWritten = std::fflush(f) == 0 && !std::ferror(f);
-    const bool bClosed = std::fclose(f) == 0;
-    if (!bWritten || !bClosed || std::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temp.c_str());
-        AfxMessageBox("cannot open - " + path);
-        return FALSE;
-    }
-    return TRUE;
+    const bool bGathered = std::fflush(f) == 0 && !std::ferror(f);
+    std::fclose(f);
+    const std::string bytes(pBuffer ? pBuffer : "", pBuffer ? nBytes : 0);
+    std::free(pBuffer);
+    SafeWriteError writeError;
+    if (!bGathered)
+        writeError.strDetail = std::strerror(ENOMEM);
+    else if (WriteFileSafely(path, bytes, &writeError))
+        return TRUE;
+    AfxMessageBox("cannot save " + path + ": " + writeError.strDetail);
+    return FALSE;
 }
 
 void CDocument::Serialize(bool /*bStoring*/, std::FILE* /*pFile*/) {}
@@ -865,8 +879,11 @@ CWinApp::~CWinApp()
 
 int CWinApp::ExitInstance()
 {
-    if (m_pRecentFileList)
-        m_pRecentFileList->WriteList();
+    // Each change of the recent-file list was written when it was made, and only what could not
+    // be written then is tried again: writing the list as this run last read it would undo what
+    // another instance of the program stored since.
+    if (m_pSettings)
+        m_pSettings->Flush();
     return 0;
 }
 
@@ -940,6 +957,11 @@ void CWinApp::AddToRecentFileList(const std::string& path)
 {
     if (!m_pRecentFileList)
         return;
+    // Another instance may have stored files since this one read the list: the new entry goes on
+    // top of the list as it is stored now, and that list is written.
+    if (m_pSettings)
+        m_pSettings->Reload();
+    m_pRecentFileList->ReadList();
     m_pRecentFileList->Add(path);
     m_pRecentFileList->WriteList();
 }

@@ -17,14 +17,50 @@ bool Fail(RegularFileError* pError, RegularFileError::Kind kind, std::string det
 }
 } // namespace
 
-bool ReadRegularFile(const std::string& path, std::size_t nMaxBytes, LongerFile longer,
-                     std::string* pBytes, RegularFileError* pError)
+std::string NotARegularFile(unsigned int mode)
+{
+    if (S_ISREG(mode))
+        return std::string();
+    if (S_ISDIR(mode))
+        return std::strerror(EISDIR);
+    return S_ISFIFO(mode) ? "it is a pipe, not a regular file"
+                          : "it is a device or socket, not a regular file";
+}
+
+int OpenRegularFile(const std::string& path, RegularFileError* pError)
 {
     *pError = RegularFileError();
     // Opened without waiting: a pipe with no writer would otherwise block here for good.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return Fail(pError, RegularFileError::CannotOpen, std::strerror(errno));
+    {
+        Fail(pError, RegularFileError::CannotOpen, std::strerror(errno));
+        return -1;
+    }
+    struct stat status;
+    std::string refusal;
+    if (::fstat(fd, &status) != 0)
+        refusal = std::strerror(errno);
+    else
+        refusal = NotARegularFile(status.st_mode);
+    if (!refusal.empty())
+    {
+        ::close(fd);
+        Fail(pError, RegularFileError::CannotOpen, std::move(refusal));
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadRegularFile(const std::string& path, std::size_t nMaxBytes, LongerFile longer,
+                     std::string* pBytes, RegularFileError* pError)
+{
+    const int fd = OpenRegularFile(path, pError);
+    if (fd < 0)
+        return false;
     struct FileCloser
     {
         int fd;
@@ -34,22 +70,12 @@ bool ReadRegularFile(const std::string& path, std::size_t nMaxBytes, LongerFile 
     struct stat status;
     if (::fstat(fd, &status) != 0)
         return Fail(pError, RegularFileError::CannotOpen, std::strerror(errno));
-    if (S_ISDIR(status.st_mode))
-        return Fail(pError, RegularFileError::CannotOpen, std::strerror(EISDIR));
-    if (!S_ISREG(status.st_mode))
-        return Fail(pError, RegularFileError::CannotOpen,
-                    S_ISFIFO(status.st_mode) ? "it is a pipe, not a regular file"
-                                             : "it is a device or socket, not a regular file");
     const std::uint64_t nSize = static_cast<std::uint64_t>(status.st_size);
     if (longer == LongerFile::Refuse && nSize > nMaxBytes)
     {
         pError->nBytes = nSize;
         return Fail(pError, RegularFileError::TooLarge, std::string());
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
     // Read to the end, whatever the size said (a file may grow while it is read, and some report
     // a size of 0), but never beyond the limit.
     std::string bytes;

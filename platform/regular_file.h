@@ -28,6 +28,16 @@ enum class LongerFile
     ReadTheStart,
 };
 
+// Opens the file at 'path' for reading, without waiting for a pipe's writer, and only when it is
+// a regular file: its descriptor (close-on-exec, blocking again), or -1 with *pError filled in
+// (CannotOpen).
+int OpenRegularFile(const std::string& path, RegularFileError* pError);
+
+// Why a file of the type in 'mode' (a stat st_mode) is neither read nor written, in the words
+// of the messages: the system's text for a folder, "it is a pipe, not a regular file", ...; ""
+// for a regular file.
+std::string NotARegularFile(unsigned int mode);
+
 // Reads the file at 'path' into *pBytes. Returns false with *pError filled in otherwise, and
 // then leaves *pBytes as it was.
 bool ReadRegularFile(const std::string& path, std::size_t nMaxBytes, LongerFile longer,

@@ -27,6 +27,8 @@ void CHalvrenView::OnTimer(UINT /*nIDEvent*/)
         {
             m_matObjectRot[0] = step * m_matObjectRot[0];
             m_matObjectRot[1] = step * m_matObjectRot[1];
+            if (m_bSessionTrialOpen && m_nMode == MODE_SET_1)
+                m_sessionRow.nAutoRotateMs += VIEW_TIMER_MS;
         }
     }
     Invalidate(TRUE);
@@ -64,7 +66,10 @@ void CHalvrenView::OnMouseMove(UINT /*nFlags*/, POINT point)
         ry.SetAxisRotation(ROTATE_Y, dx);
         rx.SetAxisRotation(ROTATE_X, dy);
         CMatrix3& rotation = m_matObjectRot[m_nDragObject];
-        rotation = ry * rx * rotation;
+        const CMatrix3 turn = ry * rx;
+        rotation = turn * rotation;
+        if (m_bSessionTrialOpen && m_nMode == MODE_SET_1 && (m_nDragObject & ~1) == 0)
+            m_sessionRow.dDragDeg[m_nDragObject] += RotationAngleDeg(turn);
         m_ptDragLast = point;
     }
     Default();
@@ -84,6 +89,7 @@ void CHalvrenView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
     switch (nChar)
     {
     case VK_ESCAPE:
+        m_pszEnding = "exit";
         if (CWnd* pMain = AfxGetMainWnd())
             pMain->PostMessage(WM_CLOSE, 0, 0);
         break;
@@ -95,12 +101,15 @@ void CHalvrenView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
         break;
     case 'I':
         m_bShowImageObject = !m_bShowImageObject;
+        m_sessionRow.nKeyI += m_bSessionTrialOpen ? 1 : 0;
         break;
     case 'C':
         m_bShowPoints = !m_bShowPoints;
+        m_sessionRow.nKeyC += m_bSessionTrialOpen ? 1 : 0;
         break;
     case 'S':
-        SetUpRealExample();
+        RestoreStartOrientation();
+        m_sessionRow.nKeyS += m_bSessionTrialOpen ? 1 : 0;
         break;
     default:
         break;

@@ -2,15 +2,10 @@
 
 #include "platform/numbers.h"
 #include "platform/regular_file.h"
+#include "platform/safe_write.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -79,14 +74,6 @@ bool Fail(SetupFileError* pError, SetupFileError error)
     return false;
 }
 
-bool FailSystem(SetupFileError* pError, SetupFileError::Kind kind, int nErrno)
-{
-    SetupFileError error;
-    error.kind = kind;
-    error.strDetail = std::strerror(nErrno);
-    return Fail(pError, std::move(error));
-}
-
 // Whether a probe of this length loses its length when it is worked out again from its tip, as
 // the root of the sum of the squares of its coordinates: the sum must neither overflow (with room
 // for a direction a little off its length) nor, for a length that is not 0, vanish. The longest
@@ -114,25 +101,6 @@ bool FrustumTooNarrow(double dHalfExtent)
 {
     const float width = 2.0f * static_cast<float>(dHalfExtent);
     return !(width > 0.0f) || !std::isfinite(2.0f / width);
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 } // namespace
 
@@ -347,38 +315,14 @@ bool WriteSetupFile(const std::string& path, const SetupValues& values, SetupFil
 {
     if (!CheckSetupValues(values, pError))
         return false;
-    // A name of our own beside the target, never one that exists already.
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        temp = path + ".part" + (attempt == 0 ? std::string() : std::to_string(attempt));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return FailSystem(pError, SetupFileError::CannotWrite, errno);
-
-    bool bOk = WriteAll(fd, EncodeSetupFile(values)) && ::fsync(fd) == 0;
-    int nErrno = bOk ? 0 : errno;
-    if (::close(fd) != 0 && bOk)
-    {
-        bOk = false;
-        nErrno = errno;
-    }
-    if (bOk && std::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        bOk = false;
-        nErrno = errno;
-    }
-    if (bOk)
+    SafeWriteError error;
+    if (WriteFileSafely(path, EncodeSetupFile(values), &error))
         return true;
-    std::remove(temp.c_str());
-    FailSystem(pError, SetupFileError::CannotWrite, nErrno);
-    if (pError)
-        pError->bWriteBegun = true;
-    return false;
+    SetupFileError setupError;
+    setupError.kind = SetupFileError::CannotWrite;
+    setupError.strDetail = error.strDetail;
+    setupError.bWriteBegun = error.kind != SafeWriteError::CannotCreate;
+    return Fail(pError, std::move(setupError));
 }
 
 bool ReadSetupFile(const std::string& path, SetupValues* pValues, SetupFileError* pError)

@@ -76,8 +76,9 @@ struct SetupFileError
     int nValue = 0;
     double dValue = 0.0;
     std::string strDetail;
-    // CannotWrite: whether the failure came after the file had been made, while its bytes were
-    // written or it was put in place (the partial file is removed again), rather than at making it.
+    // CannotWrite: whether the failure came at the file itself (one that is not a regular file or
+    // may not be written, or a write or the putting in place that failed, after which the partial
+    // file is removed again), rather than at making a file in its folder.
     bool bWriteBegun = false;
 };
 
@@ -110,10 +111,10 @@ std::string EncodeSetupFile(const SetupValues& values);
 // success fills *pValues; on failure fills *pError and leaves *pValues untouched.
 bool DecodeSetupFile(const std::string& disk, SetupValues* pValues, SetupFileError* pError);
 
-// Writes the file at 'path' through a temporary file in the same folder that replaces 'path'
-// only once it is completely written, so that a failed write leaves no half file behind (and an
-// existing file as it was). Values that CheckSetupValues refuses are not written: what is saved
-// can be loaded.
+// Writes the file at 'path' as WriteFileSafely does (platform/safe_write.h): through a temporary
+// file in the same folder that replaces the file only once it is completely written, so that a
+// failed write leaves no half file behind (and an existing file as it was). Values that
+// CheckSetupValues refuses are not written: what is saved can be loaded.
 bool WriteSetupFile(const std::string& path, const SetupValues& values, SetupFileError* pError);
 
 // Reads and decodes the file at 'path'.

@@ -18,6 +18,8 @@ struct StartOptions
     bool bSetupGiven = false;  // take 'setup' as if loaded in the parameters dialog and confirmed
     SetupValues setup;
     bool bOpenParameters = false; // open the parameters dialog once the presentation has started
+    std::string strDataFolder;    // where sessions with a subject are recorded; "" the default
+    bool bNoLog = false;          // record no sessions
 };
 
 // The options of this run; the command line sets them before the application starts.

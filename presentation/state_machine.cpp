@@ -11,4 +11,7 @@ void CHalvrenView::SetUpRealExample()
     // Each example starts from its start orientation, and the recovered cloud as recovered.
     m_matObjectRot[0] = m_matStart;
     m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
+    // The chair is drawn on the left and its cloud on the right, whatever the sides of the last
+    // trial were: each drag rectangle lies over its own object.
+    PlaceObjectRects(1);
 }

@@ -15,6 +15,7 @@ void CHalvrenView::OnRButtonDown(UINT /*nFlags*/, POINT /*point*/)
         SetUpTrialExample(*m_arrTrials[0]);
         break;
     case MODE_SET_1:
+        RecordTrialEnded("next");
         if (static_cast<std::size_t>(m_nTrial) + 1 < m_arrTrials.size())
         {
             m_nTrial += 1;
@@ -24,6 +25,7 @@ void CHalvrenView::OnRButtonDown(UINT /*nFlags*/, POINT /*point*/)
         {
             m_nTrial += 1;
             m_nMode = MODE_TITLE_2;
+            EndSession("demo2");
         }
         break;
     case MODE_TITLE_2:
@@ -59,6 +61,28 @@ void CHalvrenView::SetUpTrialExample(const TrialRecord& record)
     m_matObjectRot[0] = m_matStart;
     m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
     PlaceObjectRects(m_pnSideFlags[m_nTrial]);
+    RecordTrialShown();
+}
+
+int CHalvrenView::CurrentSideFlag() const
+{
+    // Outside a trial example, and for a trial number without a flag, the standard sides.
+    const bool bHasFlag = m_nMode == MODE_SET_1 && m_pnSideFlags && m_nTrial >= 0 &&
+                          static_cast<std::size_t>(m_nTrial) < m_arrTrials.size();
+    return bHasFlag ? m_pnSideFlags[m_nTrial] : 1;
+}
+
+void CHalvrenView::RestoreStartOrientation()
+{
+    if (m_nMode == MODE_SET_1)
+    {
+        // The trial as it started: m_matStart is the trial's own start orientation, which
+        // nothing changes while the trial is shown.
+        m_matObjectRot[0] = m_matStart;
+        m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
+    }
+    else
+        SetUpRealExample();
 }
 
 void CHalvrenView::PlaceObjectRects(int nSideFlag)

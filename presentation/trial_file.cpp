@@ -278,7 +278,7 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
 }
 
 bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
-                   TrialFileError* pError)
+                   TrialFileError* pError, std::string* pBytes)
 {
     std::string text;
     RegularFileError error;
@@ -299,7 +299,11 @@ bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
             return FailBySystem(pError, false, error.strDetail);
         }
     }
-    return ParseTrialFile(text, pRecords, pError);
+    if (!ParseTrialFile(text, pRecords, pError))
+        return false;
+    if (pBytes)
+        *pBytes = std::move(text);
+    return true;
 }
 
 std::string DescribeTrialFileError(const TrialFileError& error)

@@ -44,8 +44,9 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
 
 // Reads the whole file at 'path' and parses it as ParseTrialFile does. A file that cannot be opened
 // or read gives nRecord 0 and a reason that includes the system's description of the failure.
+// A good file's bytes are handed back in *pBytes when it is given.
 bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
-                   TrialFileError* pError);
+                   TrialFileError* pError, std::string* pBytes = nullptr);
 
 // One line such as "record 3, number 17 ('1.2.3'): not a number". Control characters of the token
 // are shown as \xNN so that the line stays one line.

@@ -21,11 +21,13 @@ bool IsBuiltInTrial(const TrialRecord* pRecord)
 }
 } // namespace
 
-void CHalvrenView::SeedSideFlags()
+unsigned int CHalvrenView::SeedSideFlags()
 {
     const StartOptions& options = CurrentStartOptions();
-    SeedSideRandom(options.bSeedGiven ? options.nSeed
-                                      : static_cast<unsigned int>(std::time(nullptr)));
+    const unsigned int nSeed =
+        options.bSeedGiven ? options.nSeed : static_cast<unsigned int>(std::time(nullptr));
+    SeedSideRandom(nSeed);
+    return nSeed;
 }
 
 void CHalvrenView::AppendBuiltInTrials()
@@ -66,7 +68,12 @@ void CHalvrenView::StartTrialRun()
 LRESULT CHalvrenView::OnStartPresentation(WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
     const StartOptions& options = CurrentStartOptions();
-    if (options.strTrialsFile.empty() || !InstallTrialFile(options.strTrialsFile))
+    // The command line's trial file belongs to the program's start: a new document (Ctrl+N)
+    // starts again from the built-in trials, without reading the file or asking for a subject.
+    const bool bFirstStart = !m_bStartOptionsTaken;
+    m_bStartOptionsTaken = true;
+    if (!bFirstStart || options.strTrialsFile.empty() ||
+        !InstallTrialFile(options.strTrialsFile))
     {
         AppendBuiltInTrials();
         m_strSubject = ANONYMOUS_SUBJECT;
@@ -94,7 +101,8 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
     // same reader as --check and --trials.
     std::vector<TrialRecord> records;
     TrialFileError error;
-    if (!ReadTrialFile(path, &records, &error))
+    std::string bytes;
+    if (!ReadTrialFile(path, &records, &error, &bytes))
     {
         // A file that could not be opened at all is reported as such; one that was read but
         // is not a trial file says where and why.
@@ -102,6 +110,9 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
         return false;
     }
 
+    // The list on the screen is left: its session ends here.
+    RecordTrialEnded("open");
+    EndSession("open");
     ClearTrials();
     for (const TrialRecord& record : records)
         m_arrTrials.push_back(new TrialRecord(record));
@@ -115,6 +126,21 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
     m_bRandomSides = dlg.m_bRandomPosition != FALSE;
     m_bLoading = false;
 
+    // Each list's sides come from a seed of their own, which its session records.
+    m_nSideSeed = SeedSideFlags();
     StartTrialRun();
+    BeginSession(path, bytes);
+    ShowFirstTrial();
     return true;
+}
+
+void CHalvrenView::ShowFirstTrial()
+{
+    // An opened file is shown at once, from whatever screen was up: its first example, fitted,
+    // in its start orientation and with the drag rectangles on its sides, still, as a right
+    // click into a new example would leave it. The chain goes on from there.
+    m_bAutoRotate = false;
+    m_nMode = MODE_SET_1;
+    m_nTrial = 0;
+    SetUpTrialExample(*m_arrTrials[0]);
 }

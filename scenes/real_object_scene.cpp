@@ -74,7 +74,8 @@ void CHalvrenView::DrawImagePoints(int nSlot)
     SetupObjectPane(nSlot, 0.25 * m_dObjectDistanceCm);
     glDisable(GL_LIGHTING);
     glColor3f(1.0f, 0.0f, 0.0f);
-    // The point size is left as the last recovered cloud set it (OpenGL's 1 before the first).
+    // The same size as the recovered cloud's points, from the first frame on.
+    glPointSize(RECOVERED_POINT_SIZE);
     glBegin(GL_POINTS);
     if (IsRealExample(m_nExample))
     {
@@ -125,7 +126,6 @@ void CHalvrenView::DrawRecoveredPoints(int nSlot, CMatrix3 matRotation)
     }
     glEnd();
     glEnable(GL_LIGHTING);
-    // The point size stays: the next frame's image points take it.
 }
 
 void CHalvrenView::ComputeDatasetCentroids()

@@ -16,11 +16,8 @@ void CHalvrenView::DrawRecoveryExampleScene()
     // Flat colours for the whole frame; the real-object scene turns the light on again.
     glDisable(GL_LIGHTING);
 
-    // A non-zero side flag puts the original object on the left. A trial number outside the
-    // list has no flag; it reads as the standard sides rather than past the end of the flags.
-    const bool bHasFlag =
-        m_pnSideFlags && m_nTrial >= 0 && static_cast<std::size_t>(m_nTrial) < m_arrTrials.size();
-    const bool bOriginalLeft = !bHasFlag || m_pnSideFlags[m_nTrial] != 0;
+    // A non-zero side flag puts the original object on the left.
+    const bool bOriginalLeft = CurrentSideFlag() != 0;
 
     if (m_pOriginalMesh)
     {

@@ -231,4 +231,30 @@ TEST(CommandLine, OpenShowsWhatIsWrongInAMessageBoxAndGoesOn)
         std::remove(shot.c_str());
     }
 }
+TEST(CommandLine, ATrialFileGivenAsTheDocumentIsOpenedAndShown)
+{
+    TempDir t;
+    const std::string good = t.Write("three.TVL", Trials(3));
+    const std::string bad = t.Write("bad.tvl", "1 2 3\n");
+    const std::string shot = t.Path() + "/first.png";
+    const std::string script = t.Write("s.txt", "snapshot " + shot + "\nclose\n");
+
+    // Shown at once, without --demo1 or a right click: the file's first trial.
+    RunResult r = RunHalvren({good, "--script", script, "--size", "160x120"}, t);
+    EXPECT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_EQ(TextOfPng(shot, "Mode"), "set-1");
+    EXPECT_EQ(TextOfPng(shot, "Trial"), "1 of 3");
+    std::remove(shot.c_str());
+
+    // One it cannot read is reported as --open reports it, and the program goes on.
+    r = RunHalvren({bad, "--script", script, "--size", "160x120"}, t);
+    EXPECT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_EQ(r.strOut.rfind("[Halvren] cannot read - " + bad, 0), 0u) << r.strOut;
+    EXPECT_EQ(TextOfPng(shot, "Mode"), "set-2");
+
+    r = RunHalvren({good, "--trials", bad}, t);
+    EXPECT_EQ(r.nExit, 2);
+    EXPECT_NE(r.strErr.find("is a trial file, and --trials names another"), std::string::npos)
+        << r.strErr;
+}
 } // namespace

@@ -73,6 +73,8 @@ TEST(Faults, WithoutAnOpenGlContextTheWindowStillPaintsAndClosesOnEsc)
         {"no pixel format at all", true, false, false, false, "ChoosePixelFormat failed"},
         {"no format can be set or described", false, true, true, false,
          "SetPixelFormat failed (no OpenGL compatible video mode)"},
+        {"a format that cannot be set", false, true, false, false,
+         "SetPixelFormat failed (no OpenGL compatible video mode)"},
         {"a format, but no context on it", false, false, false, true, nullptr},
     };
     for (const ContextFault& f : faults)

@@ -202,21 +202,56 @@ TEST(FrameComposition, TitleCardsShowTheirTextTrueToSize)
     }
 }
 
-TEST(FrameComposition, TitleTextIsANeutralBrightColour)
+// Pixels of pure white (255, 255, 255) in the band where a title centred at x = 'xCentre'
+// with its base line 5 cm below the pane centre 'yCentre' stands (view distance 100 cm).
+int WhiteTitlePixels(const HeadlessFrame& frame, const CHalvrenView* v, int xCentre, int yCentre)
 {
-    // The title is drawn white under the light that the view set up: a bright, neutral grey.
-    HeadlessSession session(Client(1024, 768));
-    CHalvrenView* v = session.View();
-    v->m_nMode = MODE_TITLE_1;
-    const HeadlessFrame frame = PaintNow(session);
-    const PixelBox box = LitBox(frame, 150);
-    ASSERT_GT(box.count, 50); // solid glyph interiors, not just smoothed edges
-    for (int y = box.top; y <= box.bottom; ++y)
-        for (int x = box.left; x <= box.right; ++x)
+    const double pxPerCm = 1.0 / v->m_dCmPerPixelY;
+    const int baseline = yCentre + static_cast<int>(5.0 * pxPerCm);
+    const int halfWidth = static_cast<int>(5.0 * pxPerCm);
+    int n = 0;
+    for (int y = baseline - static_cast<int>(1.2 * pxPerCm); y <= baseline + 3; ++y)
+        for (int x = xCentre - halfWidth; x <= xCentre + halfWidth; ++x)
         {
             const auto c = frame.At(x, y);
-            EXPECT_EQ(c.r, c.g);
-            EXPECT_EQ(c.g, c.b);
+            n += c.r == 255 && c.g == 255 && c.b == 255;
         }
+    return n;
+}
+
+TEST(FrameComposition, TitlesAreWhiteOnEveryScreen)
+{
+    const int cx = 1024, cy = 768;
+    HeadlessSession session(Client(cx, cy));
+    CHalvrenView* v = session.View();
+    struct Case
+    {
+        const char* name;
+        int mode;
+        int previousMode; // painted just before, so that its GL state is what the title finds
+        int x, y;         // the pane centre of the title looked at
+    };
+    const Case cases[] = {
+        {"DEMO 1 after a real example", MODE_TITLE_1, MODE_SET_2, cx / 2, cy / 4},
+        {"DEMO 1 after a trial", MODE_TITLE_1, MODE_SET_1, cx / 2, cy / 4},
+        {"Demo 2 after a trial", MODE_TITLE_2, MODE_SET_1, cx / 2, cy / 4},
+        {"Demo 2 after a real example", MODE_TITLE_2, MODE_SET_2, cx / 2, cy / 4},
+        {"a real example's 2D Image", MODE_SET_2, MODE_SET_2, cx / 2, cy / 4},
+        {"a real example's Original Object", MODE_SET_2, MODE_SET_2, cx / 4, 5 * cy / 8},
+        {"a trial's 2D Image", MODE_SET_1, MODE_SET_2, cx / 2, cy / 4},
+    };
+    // A trial set up, so that both example modes have something to show.
+    v->m_nMode = MODE_TITLE_1;
+    v->OnRButtonDown(0, POINT{0, 0});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        v->m_nMode = c.previousMode;
+        PaintNow(session);
+        v->m_nMode = c.mode;
+        const HeadlessFrame frame = PaintNow(session);
+        // Solid glyph interiors in full white, not the grey of a lit surface.
+        EXPECT_GT(WhiteTitlePixels(frame, v, c.x, c.y), 50);
+    }
 }
 } // namespace

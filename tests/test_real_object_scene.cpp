@@ -269,7 +269,7 @@ TEST_F(RealObjectScene, RecoveredCloudTurnsWithTheSecondRotation)
     EXPECT_NEAR((turned.left + turned.right) / 2.0, 3 * Cx() / 4.0, Cm(1.0));
 }
 
-TEST_F(RealObjectScene, ImagePointsTakeThePointSizeTheCloudLeft)
+TEST_F(RealObjectScene, ImagePointsHaveTheCloudsSizeFromTheFirstFrame)
 {
     v->m_bShowImageObject = false;
     // A fresh context's point size, as in the first frame of the run.
@@ -279,9 +279,8 @@ TEST_F(RealObjectScene, ImagePointsTakeThePointSizeTheCloudLeft)
     glGetFloatv(GL_POINT_SIZE, &size);
     EXPECT_EQ(size, RECOVERED_POINT_SIZE);
     const int nLater = Count(RenderScene(session), TopAboveTitle(), IsRed);
-    // Chains of one-pixel points against chains of three-pixel squares.
     EXPECT_GT(nFirst, 1000);
-    EXPECT_GT(nLater, 2 * nFirst);
+    EXPECT_EQ(nFirst, nLater);
 }
 
 TEST_F(RealObjectScene, ExampleOutsideTheSixDrawsNoPoints)
@@ -401,23 +400,24 @@ TEST_F(RealObjectScene, EachRoutineSetsItsPaneAndDepth)
     }
 }
 
-TEST_F(RealObjectScene, PointSizeIsTheCloudsToSetAndTheImagesToKeep)
+TEST_F(RealObjectScene, BothPointSetsTakeTheCloudsPointSize)
 {
     glPointSize(5.0f);
     Render(session, [](CHalvrenView* w) { w->DrawImagePoints(PANE_TOP); });
     GLfloat size = 0.0f;
     glGetFloatv(GL_POINT_SIZE, &size);
-    EXPECT_EQ(size, 5.0f);
+    EXPECT_EQ(size, RECOVERED_POINT_SIZE);
+    glPointSize(5.0f);
     Render(session,
            [](CHalvrenView* w) { w->DrawRecoveredPoints(PANE_RIGHT, w->m_matObjectRot[1]); });
     glGetFloatv(GL_POINT_SIZE, &size);
     EXPECT_EQ(size, RECOVERED_POINT_SIZE);
-    // After a whole frame: lighting on, the cloud's point size.
-    glDisable(GL_LIGHTING);
+    // After a whole frame: the cloud's point size, and lighting off, since the titles are
+    // drawn last and unlit.
     RenderScene(session);
     glGetFloatv(GL_POINT_SIZE, &size);
     EXPECT_EQ(size, RECOVERED_POINT_SIZE);
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
 }
 
 TEST_F(RealObjectScene, CentroidsAreTheMeansOfTheTablesAsStored)
@@ -690,19 +690,16 @@ TEST(RealObjectStartUp, OpensOnTheFirstRealExample)
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Axis(ROTATE_NONE, 0.0)));
     EXPECT_LT(v->m_vRealObjectCentroid.z, -20.0); // computed, not left at the origin
 
-    // The first frame painted is example 0, its image points one pixel large: no cloud was drawn
-    // before them. The next frame's points are the cloud's size.
+    // The first frame painted is example 0, its image points as large as in every later frame,
+    // although no cloud was drawn before them.
     const HeadlessFrame first = session.Backend().LastFrame();
     ASSERT_TRUE(first.bHasPixels);
     const Region top = {0, 0, 1599, 450};
     const int nFirst = Count(first, top, IsRed);
-    glPointSize(1.0f);
-    const int nThin = Count(RenderScene(session), top, IsRed);
     EXPECT_GT(nFirst, 1000);
-    EXPECT_NEAR(nFirst, nThin, 0.05 * nThin);
     v->Invalidate();
     session.Backend().Pump();
-    EXPECT_GT(Count(session.Backend().LastFrame(), top, IsRed), 2 * nFirst);
+    EXPECT_EQ(Count(session.Backend().LastFrame(), top, IsRed), nFirst);
     EXPECT_GT(Count(session.Backend().LastFrame(), {800, 600, 1599, 880}, IsPureWhite), 1000);
 }
 } // namespace

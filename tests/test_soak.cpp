@@ -130,6 +130,24 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
         ~Reset() { CurrentStartOptions() = StartOptions(); }
     } reset;
     CurrentStartOptions().bDemo1 = true;
+    // Every good file begins a recorded session. Syncing its rows to a disk would make the soak
+    // a benchmark of the disk, so the sessions go to memory where the machine has a tmpfs.
+    struct SessionFolder
+    {
+        std::string path;
+        SessionFolder()
+        {
+            char shm[] = "/dev/shm/halvren-soak-XXXXXX";
+            path = mkdtemp(shm) ? shm : "";
+        }
+        ~SessionFolder()
+        {
+            if (!path.empty())
+                std::system(("rm -rf '" + path + "'").c_str());
+        }
+    } sessions;
+    CurrentStartOptions().strDataFolder =
+        sessions.path.empty() ? t.Path() + "/sessions" : sessions.path;
     HeadlessOptions o;
     o.nScreenWidth = o.nClientWidth = 160;
     o.nScreenHeight = o.nClientHeight = 120;
@@ -184,19 +202,28 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
         }
         else
             b.QueueFileAnswer(refused[static_cast<std::size_t>(nOpen / 2) % refused.size()]);
+        // The drift check follows one pair of rotations through the whole hour: what a good
+        // file's first trial sets back to its start is carried over the opening.
+        const CMatrix3 rotations[2] = {v->m_matObjectRot[0], v->m_matObjectRot[1]};
         b.Command(ID_FILE_OPEN);
+        ASSERT_EQ(v->m_nMode, MODE_SET_1);
         if (nOpen % 2 == 0)
         {
             ASSERT_EQ(b.MessageBoxes().size(), nBoxes) << "open " << nOpen;
             ASSERT_EQ(v->m_arrTrials.size(), 3u);
+            // The file's first trial is shown standing still; Enter sets it turning again.
+            ASSERT_EQ(v->m_nTrial, 0);
+            ASSERT_FALSE(v->m_bAutoRotate);
+            b.Key(VK_RETURN);
+            v->m_matObjectRot[0] = rotations[0];
+            v->m_matObjectRot[1] = rotations[1];
         }
         else
         {
+            // A refused file changes nothing: the objects go on turning.
             ASSERT_EQ(b.MessageBoxes().size(), nBoxes + 1) << "open " << nOpen;
             ++nRefusals;
         }
-        // Opening changes neither the screen on show nor the objects' turning.
-        ASSERT_EQ(v->m_nMode, MODE_SET_1);
         ASSERT_TRUE(v->m_bAutoRotate);
         if (nOpen + 1 == WARM_UP_OPENS)
         {
@@ -215,6 +242,15 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
     const long nHeapEnd = HeapInUse();
     EXPECT_EQ(nTick, TICKS);
     EXPECT_EQ(nRefusals, OPENS / 2);
+    // One session (a table and its facts) for every good file; the last one is still open.
+    std::size_t nSessionFiles = 0;
+    if (DIR* d = opendir(CurrentStartOptions().strDataFolder.c_str()))
+    {
+        while (dirent* e = readdir(d))
+            nSessionFiles += e->d_name[0] != '.';
+        closedir(d);
+    }
+    EXPECT_EQ(nSessionFiles, static_cast<std::size_t>(OPENS));
     EXPECT_GE(b.PaintCount() - paintsBefore, static_cast<std::uint64_t>(TICKS));
     EXPECT_TRUE(b.LastFrame().bHasPixels);
 

@@ -130,7 +130,7 @@ TEST(StateMachine, TrialExamplesPlaceTheDragRectanglesBySide)
     EXPECT_EQ(v->m_rcObject[1], (RECT{155, 379, 355, 579}));
 }
 
-TEST(StateMachine, SRestoresTheRealExampleInEveryMode)
+TEST(StateMachine, SRestoresTheExampleOnScreenAsItStarted)
 {
     HeadlessSession s;
     CHalvrenView* v = s.View();
@@ -142,16 +142,84 @@ TEST(StateMachine, SRestoresTheRealExampleInEveryMode)
     v->Invalidate();
     s.Backend().Pump();
     EXPECT_EQ(s.Backend().LastFrame().rgba, before.rgba);
-    // After turning, S brings the start orientation back.
+    // After turning, S brings the real example's start orientation back.
     v->m_matObjectRot[0] = Identity();
     v->m_matObjectRot[1] = REAL_EXAMPLE_ROTATIONS[3];
     s.Backend().Key('S');
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], REAL_EXAMPLE_ROTATIONS[0]));
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Identity()));
-    // In a trial example it puts the real example's orientation in place of the trial's.
-    v->m_nMode = MODE_SET_1;
-    v->m_nExample = 2;
+}
+
+TEST(StateMachine, SInATrialExampleGivesBackTheTrialsOwnStart)
+{
+    Demo1 demo1;
+    HeadlessSession s;
+    CHalvrenView* v = s.View();
+    for (int i = 0; i < 3; ++i)
+        RightClick(s); // trial 2
+    ASSERT_EQ(v->m_nTrial, 2);
+    const std::vector<std::uint8_t> start = [&] {
+        v->Invalidate();
+        s.Backend().Pump();
+        return s.Backend().LastFrame().rgba;
+    }();
+    // Turned by hand and by the timer, then S.
+    s.Backend().MouseDown(v->m_nClientWidth / 4, 5 * v->m_nClientHeight / 8);
+    s.Backend().MouseMove(v->m_nClientWidth / 4 + 40, 5 * v->m_nClientHeight / 8 + 25);
+    s.Backend().MouseUp(v->m_nClientWidth / 4 + 40, 5 * v->m_nClientHeight / 8 + 25);
+    s.Backend().Key(VK_RETURN);
+    s.Backend().Tick(4);
+    s.Backend().Key(VK_PAUSE);
     s.Backend().Key('S');
-    EXPECT_TRUE(SameMatrix(v->m_matStart, REAL_EXAMPLE_ROTATIONS[2]));
+    const TrialRecord& r = BUILT_IN_TRIALS[2];
+    const CMatrix3 trialStart = OrientationFromAngles(r.dRotX, r.dRotY, r.dRotZ);
+    EXPECT_TRUE(SameMatrix(v->m_matStart, trialStart));
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], trialStart));
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Identity()));
+    v->Invalidate();
+    s.Backend().Pump();
+    EXPECT_TRUE(s.Backend().LastFrame().rgba == start); // the trial as it first showed
+}
+
+// Whether a drag from the centre of the lower pane at 'x' turns object 0 and object 1.
+std::pair<bool, bool> DragTurns(HeadlessSession& s, int x)
+{
+    CHalvrenView* v = s.View();
+    const CMatrix3 before[2] = {v->m_matObjectRot[0], v->m_matObjectRot[1]};
+    const int y = 5 * v->m_nClientHeight / 8;
+    s.Backend().MouseDown(x, y);
+    s.Backend().MouseMove(x + 30, y);
+    s.Backend().MouseUp(x + 30, y);
+    return {!SameMatrix(v->m_matObjectRot[0], before[0]),
+            !SameMatrix(v->m_matObjectRot[1], before[1])};
+}
+
+TEST(StateMachine, EachDragRectangleStaysOverTheObjectDrawnThere)
+{
+    Demo1 demo1;
+    {
+        SCOPED_TRACE("a swapped trial, resized");
+        HeadlessSession s;
+        CHalvrenView* v = s.View();
+        v->m_pnSideFlags[0] = 0; // the original object on the right
+        RightClick(s);
+        s.Backend().SetClientSize(900, 640);
+        ASSERT_EQ(v->m_nClientWidth, 900);
+        // The recovered object (1) is drawn on the left, the original (0) on the right.
+        EXPECT_EQ(DragTurns(s, 900 / 4), std::make_pair(false, true));
+        EXPECT_EQ(DragTurns(s, 3 * 900 / 4), std::make_pair(true, false));
+    }
+    {
+        SCOPED_TRACE("the real examples after a swapped last trial");
+        HeadlessSession s;
+        CHalvrenView* v = s.View();
+        v->m_pnSideFlags[17] = 0;
+        for (int i = 0; i < 20; ++i)
+            RightClick(s);
+        ASSERT_EQ(v->m_nMode, MODE_SET_2);
+        // The chair (0) on the left, its cloud (1) on the right.
+        EXPECT_EQ(DragTurns(s, v->m_nClientWidth / 4), std::make_pair(true, false));
+        EXPECT_EQ(DragTurns(s, 3 * v->m_nClientWidth / 4), std::make_pair(false, true));
+    }
 }
 } // namespace

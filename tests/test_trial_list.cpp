@@ -1,8 +1,10 @@
 // Installing trial lists through the view on the headless backend: the built-in set at start,
 // File > Open with its file dialog and subject dialog, refusals that change nothing, side flags.
 #include "headless_session.h"
+#include "trial_support.h"
 #include "presentation/start_options.h"
 #include "presentation/subject_dialog.h"
+#include "presentation/random.h"
 #include "presentation/trial_file.h"
 #include "scenes/data/built_in_trials.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace
@@ -32,34 +35,6 @@ public:
 private:
     std::string m_path;
 };
-
-std::string TrialsText(std::size_t n)
-{
-    std::vector<TrialRecord> records;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        TrialRecord r = BUILT_IN_TRIALS[i % BUILT_IN_TRIAL_COUNT];
-        r.nTag = static_cast<std::int32_t>(1000 + i);
-        records.push_back(r);
-    }
-    return FormatTrialFile(records);
-}
-
-// Answers the subject dialog with a subject, the check box state, and how it ends.
-DialogAnswer Subject(const std::string& id, bool bRandom, int nEnd = IDC_SUBJECT_OK)
-{
-    return [id, bRandom, nEnd](CDialog& dialog, CDialogControls& controls) {
-        controls.SetText(IDC_SUBJECT_ID, id);
-        controls.SetCheck(IDC_RANDOM_POSITION, bRandom ? 1 : 0);
-        dialog.OnDialogCommand(nEnd);
-    };
-}
-
-void Open(HeadlessSession& s, const std::string& path)
-{
-    s.Backend().QueueFileAnswer(path);
-    s.Backend().KeyDown('O', KeyModifiers{false, true, false}); // Ctrl+O
-}
 
 TEST(TrialList, StartUpInstallsTheBuiltInSet)
 {
@@ -108,7 +83,8 @@ TEST(TrialList, OpenAGoodFileReplacesTheList)
     EXPECT_EQ(v->m_strSubject, "S07");
     EXPECT_FALSE(v->m_bRandomSides);
     EXPECT_EQ(v->m_nTrial, 0);
-    EXPECT_EQ(v->m_nMode, mode); // the screen on show stays
+    EXPECT_NE(mode, MODE_SET_1);
+    EXPECT_EQ(v->m_nMode, MODE_SET_1); // the file's first trial is on the screen
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(v->m_pnSideFlags[i], 1);
     EXPECT_TRUE(v->m_bDragEnabled);
@@ -256,6 +232,168 @@ TEST(TrialList, TrialsFileAtStartIsInstalledLikeOpen)
     EXPECT_FALSE(s.View()->m_bRandomSides);
     ASSERT_EQ(s.Backend().DialogsShown().size(), 1u);
     EXPECT_TRUE(s.View()->m_bDragEnabled);
+}
+
+struct ResetStartOptions
+{
+    ~ResetStartOptions() { CurrentStartOptions() = StartOptions(); }
+};
+
+// A seed whose first side flag puts the original object on the right, so that a file's first
+// trial shows its sides swapped.
+unsigned int SeedWithFirstTrialSwapped()
+{
+    for (unsigned int seed = 1;; ++seed)
+    {
+        SeedSideRandom(seed);
+        if (NextSideRandom() * 2 / 32767 == 0)
+            return seed;
+    }
+}
+
+std::vector<std::uint8_t> Repainted(HeadlessSession& s)
+{
+    s.View()->Invalidate();
+    s.Backend().Pump();
+    return s.Backend().LastFrame().rgba;
+}
+
+std::string FrameValue(const CHalvrenView* v, const std::string& name)
+{
+    for (const auto& [key, value] : v->DescribeFrame())
+        if (key == name)
+            return value;
+    return std::string();
+}
+
+TEST(TrialList, AnOpenedFileShowsItsFirstTrialFromAnyScreen)
+{
+    ResetStartOptions reset;
+    TempFile file(TrialsText(3));
+    CurrentStartOptions().bSeedGiven = true;
+    CurrentStartOptions().nSeed = SeedWithFirstTrialSwapped();
+
+    // What the first trial looks like when reached the way that always worked: the file at
+    // start, the "DEMO 1" card, one right click.
+    std::vector<std::uint8_t> expected;
+    {
+        CurrentStartOptions().strTrialsFile = file.Path();
+        CurrentStartOptions().bDemo1 = true;
+        HeadlessSession s(HeadlessOptions(), {},
+                          [](CHeadlessBackend& b) { b.QueueDialogAnswer(Subject("S1", true)); });
+        ASSERT_EQ(s.View()->m_nMode, MODE_TITLE_1);
+        RightClick(s);
+        ASSERT_EQ(s.View()->m_nMode, MODE_SET_1);
+        ASSERT_EQ(s.View()->m_pnSideFlags[0], 0);
+        expected = Repainted(s);
+        CurrentStartOptions().strTrialsFile.clear();
+        CurrentStartOptions().bDemo1 = false;
+    }
+
+    struct Screen
+    {
+        const char* name;
+        std::function<void(HeadlessSession&)> reach;
+    };
+    const Screen screens[] = {
+        {"the first real example, as after a plain start", [](HeadlessSession&) {}},
+        {"the DEMO 1 card", [](HeadlessSession& s) { s.View()->m_nMode = MODE_TITLE_1; }},
+        {"a built-in trial, turned and dragged, with swapped sides",
+         [](HeadlessSession& s) {
+             s.View()->m_nMode = MODE_TITLE_1;
+             for (int i = 0; i < 6; ++i)
+                 RightClick(s);
+             s.View()->m_pnSideFlags[5] = 0;
+             s.View()->PlaceObjectRects(0);
+             s.Backend().Key(VK_RETURN);
+             s.Backend().Tick(3);
+         }},
+        {"the Demo 2 card",
+         [](HeadlessSession& s) {
+             s.View()->m_nMode = MODE_TITLE_1;
+             for (int i = 0; i < 19; ++i)
+                 RightClick(s);
+         }},
+        {"the fourth real example",
+         [](HeadlessSession& s) {
+             for (int i = 0; i < 3; ++i)
+                 RightClick(s);
+         }},
+    };
+    for (const Screen& screen : screens)
+    {
+        SCOPED_TRACE(screen.name);
+        HeadlessSession s;
+        CHalvrenView* v = s.View();
+        screen.reach(s);
+        s.Backend().QueueDialogAnswer(Subject("S1", true));
+        Open(s, file.Path());
+        ASSERT_EQ(v->m_arrTrials.size(), 3u);
+        EXPECT_EQ(v->m_nMode, MODE_SET_1);
+        EXPECT_EQ(FrameValue(v, "Trial"), "1 of 3");
+        EXPECT_FALSE(v->m_bAutoRotate);
+        // Swapped sides: the original object's rectangle is the right pane's.
+        const int w = v->m_nClientWidth;
+        const int h = v->m_nClientHeight;
+        EXPECT_EQ(v->m_rcObject[0], (RECT{3 * w / 4 - 100, 5 * h / 8 - 100, 3 * w / 4 + 100,
+                                          5 * h / 8 + 100}));
+        EXPECT_EQ(v->m_rcObject[1],
+                  (RECT{w / 4 - 100, 5 * h / 8 - 100, w / 4 + 100, 5 * h / 8 + 100}));
+        // The very frame that the first trial shows when reached from the card.
+        EXPECT_TRUE(Repainted(s) == expected);
+        // The next right click shows the second record, not the third.
+        RightClick(s);
+        EXPECT_EQ(FrameValue(v, "Trial"), "2 of 3");
+    }
+}
+
+TEST(TrialList, AFileAtStartShowsItsFirstTrialUnlessTheRunStartsAtTheCard)
+{
+    ResetStartOptions reset;
+    TempFile file(TrialsText(2));
+    for (const bool bDemo1 : {false, true})
+    {
+        SCOPED_TRACE(bDemo1 ? "--demo1" : "plain");
+        CurrentStartOptions().strTrialsFile = file.Path();
+        CurrentStartOptions().bDemo1 = bDemo1;
+        HeadlessSession s(HeadlessOptions(), {},
+                          [](CHeadlessBackend& b) { b.QueueDialogAnswer(Subject("S2", false)); });
+        CHalvrenView* v = s.View();
+        if (bDemo1)
+        {
+            EXPECT_EQ(v->m_nMode, MODE_TITLE_1);
+            RightClick(s);
+        }
+        EXPECT_EQ(v->m_nMode, MODE_SET_1);
+        EXPECT_EQ(FrameValue(v, "Trial"), "1 of 2");
+        // On from there through the chain: the second trial, then the "Demo 2" card.
+        RightClick(s);
+        EXPECT_EQ(FrameValue(v, "Trial"), "2 of 2");
+        RightClick(s);
+        EXPECT_EQ(v->m_nMode, MODE_TITLE_2);
+    }
+}
+
+TEST(TrialList, NewDocumentStartsAgainFromTheBuiltInTrials)
+{
+    ResetStartOptions reset;
+    TempFile file(TrialsText(2));
+    CurrentStartOptions().strTrialsFile = file.Path();
+    HeadlessSession s(HeadlessOptions(), {},
+                      [](CHeadlessBackend& b) { b.QueueDialogAnswer(Subject("S3", true)); });
+    CHalvrenView* v = s.View();
+    ASSERT_EQ(v->m_arrTrials.size(), 2u);
+    ASSERT_EQ(s.Backend().DialogsShown().size(), 1u);
+
+    s.Backend().KeyDown('N', KeyModifiers{false, true, false}); // Ctrl+N
+    s.Backend().Pump();
+    ASSERT_EQ(v->m_arrTrials.size(), 18u);
+    EXPECT_EQ(v->m_arrTrials[0], &BUILT_IN_TRIALS[0]);
+    EXPECT_EQ(s.Backend().DialogsShown().size(), 1u); // no second subject dialog
+    EXPECT_EQ(v->m_strSubject, "anonymous");
+    EXPECT_FALSE(v->m_bRandomSides);
+    EXPECT_EQ(v->m_nMode, MODE_SET_2);
+    EXPECT_EQ(v->m_nExample, 0);
 }
 
 TEST(SubjectDialog, TemplateAndDefaults)

@@ -83,7 +83,8 @@ TEST(ViewContext, CreatedViewHasItsFixedGlState)
     glGetDoublev(GL_DEPTH_CLEAR_VALUE, &clearDepth);
     EXPECT_DOUBLE_EQ(clearDepth, 1.0);
 
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    // Lighting is switched on by the set-up, but the first frame's text has been drawn unlit
+    // since; the scenes that shade switch it on again (checked with the real-object scene).
     EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
     EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
     // Set under the identity model-view: the eye-coordinate position is the one given.
@@ -280,7 +281,9 @@ TEST(ViewContext, PixelFormatFailuresLeaveAWindowWithoutContext)
         {"no format", true, false, false, "ChoosePixelFormat failed"},
         {"set and describe fail", false, true, true,
          "SetPixelFormat failed (no OpenGL compatible video mode)"},
-        {"set fails, describe works", false, true, false, nullptr},
+        // A format was found, but the window could not take it: no context could work on it.
+        {"set fails, describe works", false, true, false,
+         "SetPixelFormat failed (no OpenGL compatible video mode)"},
     };
     for (const FailureCase& c : cases)
     {

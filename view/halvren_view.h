@@ -8,7 +8,9 @@
 #include "geometry/vector3.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
+#include "presentation/session_log.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +81,11 @@ public:
     void OnRButtonDown(UINT nFlags, POINT point);
     void SetUpTrialExample(const TrialRecord& record);
     void PlaceObjectRects(int nSideFlag);
+    // The side flag of the example on screen: the current trial's in a trial example, else 1
+    // (object 0 on the left).
+    int CurrentSideFlag() const;
+    // The S key: the example on screen back to how it started.
+    void RestoreStartOrientation();
     void OnTimer(UINT nIDEvent);
     void OnLButtonDown(UINT nFlags, POINT point);
     void OnMouseMove(UINT nFlags, POINT point);
@@ -122,8 +129,19 @@ public:
     // the subject dialog, the side flags, the trial run. A file that cannot be read changes
     // nothing and says why in a message box.
     bool InstallTrialFile(const std::string& path);
-    // Seeds the side-flag generator from the time, or from the command line's seed.
-    static void SeedSideFlags();
+    // Puts the presentation on the first example of the trial list just installed.
+    void ShowFirstTrial();
+    // Seeds the side-flag generator from the time, or from the command line's seed; returns the
+    // seed.
+    static unsigned int SeedSideFlags();
+
+    // --- the record of a session with a subject ----------------------------------------------
+    // A trial list installed with a subject begins a session (its trial file's path and bytes);
+    // every trial shown is one row, ended by how it was left; the session ends when the list is.
+    void BeginSession(const std::string& path, const std::string& bytes);
+    void RecordTrialShown();
+    void RecordTrialEnded(const char* pszHow);
+    void EndSession(const char* pszHow);
 
     // --- the physical set-up -----------------------------------------------------------------
     // ID_PARAMETERS: the parameters dialog on the current values; its OK hands them back.
@@ -175,6 +193,18 @@ public:
     float m_fViewDistanceCm = 0.0f;
     float m_fComparisonSize = 0.0f;
     bool m_bRandomSides = false;
+    // Set once the presentation's first start has taken the command line's trial file.
+    bool m_bStartOptionsTaken = false;
+    // The seed that the side flags of the current list were drawn from.
+    unsigned int m_nSideSeed = 0;
+    // The session being recorded (null when none), the row of the trial on the screen, and how
+    // the program is about to end (Esc and File > Exit: "exit"; otherwise the window was closed).
+    std::unique_ptr<CSessionLog> m_pSessionLog;
+    SessionTrialRow m_sessionRow;
+    bool m_bSessionTrialOpen = false;
+    std::int64_t m_nSessionStartMs = 0;
+    int m_nSessionTrials = 0;
+    const char* m_pszEnding = nullptr;
     std::int32_t m_nExample = 0;
     CVector3 m_vRealObjectCentroid;
     CVector3 m_vRecoveredCentroid[6];

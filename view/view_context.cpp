@@ -56,7 +56,9 @@ bool CHalvrenView::SetupPixelFormat()
     }
     if (SetPixelFormat(hdc, nFormat, &pfd))
         return true;
-    if (DescribePixelFormat(hdc, 1, sizeof(PIXELFORMATDESCRIPTOR), &pfd) != 0)
+    // A window whose format was fixed before can still take a context; one without a format
+    // cannot, and would only ever show black frames.
+    if (GetPixelFormat(hdc) != 0)
         return true;
     MessageBox("SetPixelFormat failed (no OpenGL compatible video mode)", std::string(), MB_OK);
     return false;
@@ -165,8 +167,8 @@ void CHalvrenView::OnSize(UINT /*nType*/, int cx, int cy)
 {
     m_nClientWidth = cx;
     m_nClientHeight = cy;
-    // Object 0 on the left, about the centres of the two lower panes.
-    PlaceObjectRects(1);
+    // About the centres of the two lower panes, each over the object drawn there.
+    PlaceObjectRects(CurrentSideFlag());
 }
 
 BOOL CHalvrenView::OnEraseBkgnd(CDC* /*pDC*/)
@@ -177,6 +179,10 @@ BOOL CHalvrenView::OnEraseBkgnd(CDC* /*pDC*/)
 
 void CHalvrenView::OnDestroy()
 {
+    // The end of the program ends the session on the screen: by Esc or File > Exit, or by
+    // the window being closed.
+    RecordTrialEnded(m_pszEnding ? m_pszEnding : "closed");
+    EndSession(m_pszEnding ? m_pszEnding : "closed");
     glDeleteLists(m_nFontListBase, 256);
     if (wglGetCurrentContext() != nullptr)
         wglMakeCurrent(nullptr, nullptr);

@@ -115,6 +115,10 @@ bool CHalvrenView::OnCmdMsg(UINT nID)
     case ID_PARAMETERS:
         OnParameters();
         return true;
+    case ID_APP_EXIT:
+        // Noted for the session record; the application carries the command out.
+        m_pszEnding = "exit";
+        return false;
     default:
         return CView::OnCmdMsg(nID);
     }
@@ -138,6 +142,10 @@ void CHalvrenView::ReleaseDisplayObjects()
 void CHalvrenView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
+
+    // A new document leaves the trial list on the screen, and with it its session.
+    RecordTrialEnded("new");
+    EndSession("new");
 
     // The physical screen starts at the same size whatever the monitor; a pixel's size comes
     // from the whole screen's resolution, not from the window's.

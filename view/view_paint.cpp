@@ -109,6 +109,10 @@ void CHalvrenView::DrawOutlineText(float x, float y, float z, const char* pszTex
     for (std::size_t i = 0; i < length; ++i)
         width += m_agmf[static_cast<unsigned char>(text[i])].gmfCellIncX;
 
+    // Text is flat white, unlit: the light a scene left on would shade its glyphs grey, and the
+    // same card would change colour with what was drawn before it. Scenes switch the light on
+    // again where they need it.
+    glDisable(GL_LIGHTING);
     glTranslatef(x - width / 2, y, z);
     glPushAttrib(GL_LIST_BIT);
     glListBase(m_nFontListBase);

@@ -119,6 +119,8 @@ public:
 
     // --- CBackend ----------------------------------------------------------------------------
     const char* Name() const override { return "headless"; }
+    // The virtual time that Tick advances.
+    std::int64_t MonotonicMs() override { return static_cast<std::int64_t>(m_nNowMs); }
     std::unique_ptr<CSettingsStore> OpenSettings(const std::string& company,
                                                  const std::string& appName) override;
     bool CreateNativeWindow(CWnd* pWnd, CREATESTRUCT& cs) override;

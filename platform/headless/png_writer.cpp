@@ -1,5 +1,7 @@
 #include "platform/headless/png_writer.h"
 
+#include "platform/safe_write.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -29,14 +31,22 @@ void OnPngError(png_structp png, png_const_charp message)
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+void AppendToString(png_structp png, png_bytep data, png_size_t nBytes)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), nBytes);
+}
+
+void FlushNothing(png_structp) {}
+
 // The libpng calls, each in a frame of its own that holds no object with a destructor, so
 // that libpng's error jump skips nothing.
-bool WriteStream(png_structp png, png_infop info, std::FILE* f, int w, int h, png_bytep* rows,
-                 png_textp chunks, int nChunks)
+bool WriteStream(png_structp png, png_infop info, std::string* pBytes, int w, int h,
+                 png_bytep* rows, png_textp chunks, int nChunks)
 {
     if (setjmp(png_jmpbuf(png)) != 0)
         return false;
-    png_init_io(png, f);
+    png_set_write_fn(png, pBytes, AppendToString, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -83,13 +93,6 @@ bool WritePng(const std::string& path, const HeadlessFrame& frame, const PngText
         *pError = "there is no frame to write";
         return false;
     }
-    const std::string temp = path + ".part";
-    File file(std::fopen(temp.c_str(), "wb"));
-    if (!file)
-    {
-        *pError = "cannot create " + temp + ": " + std::strerror(errno);
-        return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pError, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info)
@@ -118,16 +121,17 @@ bool WritePng(const std::string& path, const HeadlessFrame& frame, const PngText
         chunks[i].text = const_cast<char*>(text[i].second.c_str());
         chunks[i].text_length = text[i].second.size();
     }
-    const bool bOk = WriteStream(png, info, file.get(), frame.nWidth, frame.nHeight, rows.data(),
-                                 chunks.data(), static_cast<int>(chunks.size()));
+    // Encoded whole first: the file is written only once there is all of it to write.
+    std::string bytes;
+    const bool bEncoded = WriteStream(png, info, &bytes, frame.nWidth, frame.nHeight, rows.data(),
+                                      chunks.data(), static_cast<int>(chunks.size()));
     png_destroy_write_struct(&png, &info);
-    std::FILE* f = file.release();
-    const bool bClosed = std::fclose(f) == 0;
-    if (!bOk || !bClosed || std::rename(temp.c_str(), path.c_str()) != 0)
+    if (!bEncoded)
+        return false;
+    SafeWriteError error;
+    if (!WriteFileSafely(path, bytes, &error))
     {
-        if (bOk)
-            *pError = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+        *pError = "cannot write " + path + ": " + error.strDetail;
         return false;
     }
     return true;

@@ -9,8 +9,9 @@
 
 using PngText = std::vector<std::pair<std::string, std::string>>;
 
-// Writes 'frame' as an 8-bit RGB PNG with one tEXt chunk per entry of 'text'. Written to a
-// temporary file that replaces 'path' only when complete. False with a reason in *pError.
+// Writes 'frame' as an 8-bit RGB PNG with one tEXt chunk per entry of 'text', through
+// WriteFileSafely (platform/safe_write.h): a file that is not a regular one is refused, and a
+// failed write leaves nothing behind. False with a reason in *pError.
 bool WritePng(const std::string& path, const HeadlessFrame& frame, const PngText& text,
               std::string* pError);
 

@@ -43,6 +43,7 @@
 #include <X11/Xlib.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -347,6 +348,19 @@ void LogToolkitAssert(const wxString& file, int line, const wxString& func, cons
     // Reported, never shown as a dialog: a check inside the toolkit must not stop the program.
     std::fprintf(stderr, "halvren: toolkit check failed: %s:%d %s: %s %s\n", ToUtf8(file).c_str(),
                  line, ToUtf8(func).c_str(), ToUtf8(cond).c_str(), ToUtf8(msg).c_str());
+}
+
+// Xlib calls this when the connection to the X server breaks, and the process cannot go on:
+// every further call on the display would fail. GDK's own handler ends the process with code 1,
+// and the message it logs never reaches standard error; this one says what happened and ends
+// with the display's code. Nothing more runs: destructors and exit handlers would talk to the
+// display that is gone.
+int OnDisplayLost(Display* /*pDisplay*/)
+{
+    static const char kMessage[] = "halvren: lost the connection to the display\n";
+    const ssize_t nWritten = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    static_cast<void>(nWritten);
+    _exit(kDisplayExitCode);
 }
 
 class HalvrenApp : public wxApp
@@ -1128,6 +1142,11 @@ std::set<UINT>& KeysPressedHere()
 
 template <typename F> auto CWxBackend::Modal(F&& run) -> decltype(run())
 {
+    // A frame whose first showing still waits for posted messages is shown now, before the
+    // modal window: mapped after its dialog, it would take the focus and cover the dialog.
+    for (NativeWindow* pData : std::vector<NativeWindow*>(m_windows))
+        if (pData->pFrame && pData->nPendingShow >= 0)
+            FinishShow(pData->pWnd);
     // Keys held when a modal window opens are released into it, not into the view.
     KeysPressedHere().clear();
     const auto result = run();
@@ -1500,6 +1519,8 @@ std::unique_ptr<CBackend> CreateWxBackend(int& argc, char** argv, std::string* e
     }
     s_bStarted = true;
     wxSetAssertHandler(LogToolkitAssert);
+    // After GTK's start, which installs GDK's handler.
+    XSetIOErrorHandler(OnDisplayLost);
     wxTheApp->CallOnInit();
     // Toolkit messages go to standard error rather than into message boxes of their own.
     delete wxLog::SetActiveTarget(new wxLogStderr);

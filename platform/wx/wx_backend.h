@@ -29,8 +29,12 @@
 #include <memory>
 #include <string>
 
+// The exit code of a run that cannot open its display, or loses it while it runs.
+constexpr int kDisplayExitCode = 4;
+
 // Starts the toolkit on the X display named by $DISPLAY (GTK is held to its X11 backend, which
 // GLX needs); argc/argv are handed to GTK as well. Returns null with the reason in *error when
-// there is no display to open; never aborts. One backend per process: destroying it shuts the
-// toolkit down.
+// there is no display to open; never aborts. A display lost later ends the process at once with
+// a line on standard error and kDisplayExitCode. One backend per process: destroying it shuts
+// the toolkit down.
 std::unique_ptr<CBackend> CreateWxBackend(int& argc, char** argv, std::string* error);

@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/framework.h"
+#include "platform/wx/wx_settings.h"
 
 #include <wx/string.h>
 
@@ -62,9 +63,7 @@ std::string WildcardFromFilter(const std::string& filter);
 std::string WithDefaultExtension(const std::string& path, const std::string& defExt);
 
 // --- settings (wx_settings.cpp) --------------------------------------------------------------
-// The settings file of an application: $XDG_CONFIG_HOME/<app>/<app>.conf, with
-// XDG_CONFIG_HOME defaulting to ~/.config.
-std::string SettingsPath(const std::string& appName);
+// The store on SettingsPath(appName) (wx_settings.h), warning on standard error.
 std::unique_ptr<CSettingsStore> OpenFileSettings(const std::string& company,
                                                  const std::string& appName);
 // Writes and closes every open store; called before the toolkit shuts down. A store used after

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a fresh prefix, checked as a desktop would use it: exactly the program, its
-# desktop entry, its MIME types, its icon (SVG and the PNG rendered from it) and its man page; the
+# desktop entry, its MIME types, its icon (SVG and the PNG rendered from it), its man page and its
+# AppStream listing (check_package.sh validates that); the
 # desktop entries valid (desktop-file-validate), one for each file type, with %f; the MIME types
 # compiled by update-mime-database into the globs of .hvn and .tvl; the man page free of groff
 # warnings and naming every option of --help.
@@ -32,6 +33,7 @@ share/applications/halvren.desktop
 share/icons/hicolor/256x256/apps/halvren.png
 share/icons/hicolor/scalable/apps/halvren.svg
 share/man/man1/halvren.1
+share/metainfo/halvren.metainfo.xml
 share/mime/packages/halvren.xml"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 [[ $actual == "$expected" ]] || fail "installed:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"

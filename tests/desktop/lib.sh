@@ -76,6 +76,10 @@ desktop_start()
     export XDG_CACHE_HOME=$DESKTOP_TMP/cache
     # No session bus here: GTK keeps its settings in memory and skips the accessibility bus.
     export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+    # The text cursor of GTK's entries stays lit: a blinking one changes the screen by itself,
+    # which a test would take for the effect of its typing.
+    mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+    printf '[Settings]\ngtk-cursor-blink = false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
     # Xvfb picks a free display itself and writes its number once it accepts connections.
     Xvfb -displayfd 3 -screen 0 "${HALVREN_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
         3>"$DESKTOP_TMP/display" >"$DESKTOP_TMP/xvfb.log" 2>&1 &
@@ -260,6 +264,74 @@ _desktop_has_focus()
 {
     [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] ||
         [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]
+}
+
+# stacking_top: the id of the window at the top of the window manager's stacking list (the last
+# entry of the root window's _NET_CLIENT_LIST_STACKING), in decimal as xdotool prints ids.
+stacking_top()
+{
+    local list
+    list=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null) || return 1
+    [[ $list =~ (0x[0-9a-fA-F]+)$ ]] || return 1
+    echo "$((BASH_REMATCH[1]))"
+}
+
+# transient_for WID: the id of the window that WID is transient for, in decimal; nothing when
+# it is transient for none.
+transient_for()
+{
+    local hint
+    hint=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null)
+    [[ $hint =~ (0x[0-9a-fA-F]+)$ ]] && echo "$((BASH_REMATCH[1]))"
+}
+
+# wait_for_dialog TITLE_REGEX OWNER TIMEOUT: waits until a dialog is where a person finds it,
+# with nothing raised or focused by the test: the window at the top of the stacking list has a
+# title that matches, is transient for the window OWNER and holds the keyboard focus, and a
+# screenshot shows the dialog's light background over most of its area (a dialog stacked under
+# the full-screen window would show the presentation there). Echoes the dialog's id; on time-out
+# says on standard error what is on top instead.
+wait_for_dialog()
+{
+    local regex=$1 owner=$2 timeout=${3:-20} top
+    if _desktop_until "$timeout" _desktop_dialog_on_top "$regex" "$owner"; then
+        stacking_top
+        return 0
+    fi
+    top=$(stacking_top)
+    echo "no dialog '$regex' on top for window $owner: on top is '$(xdotool getwindowname \
+"$top" 2>/dev/null)' ($top), transient for '$(transient_for "$top")', the focus is on" \
+        "$(xdotool getwindowfocus 2>/dev/null)" >&2
+    return 1
+}
+
+_desktop_dialog_on_top()
+{
+    local top x y w h light
+    top=$(stacking_top) || return 1
+    [[ $(transient_for "$top") == "$2" && $(xdotool getwindowname "$top" 2>/dev/null) =~ $1 &&
+        $(xdotool getwindowfocus 2>/dev/null) == "$top" ]] || return 1
+    read -r x y w h < <(window_geometry "$top") || return 1
+    screenshot "$DESKTOP_TMP/dialog.ppm" || return 1
+    light=$(probe "$DESKTOP_TMP/dialog.ppm" "colour $x $y $w $h 240 240 240 24") || return 1
+    ((light * 2 > w * h))
+}
+
+# type_into_dialog WID TEXT: types TEXT where the keyboard focus is, as a person does (the dialog
+# is not focused first), and waits until the dialog's pixels change with it.
+type_into_dialog()
+{
+    local wid=$1 region before
+    region=$(window_geometry "$wid") || return 1
+    before=$DESKTOP_TMP/before-typing.ppm
+    screenshot "$before" || return 1
+    xdotool type --delay 10 "$2"
+    wait_until 10 _desktop_region_changed "$before" "$region"
+}
+
+_desktop_region_changed()
+{
+    screenshot "$DESKTOP_TMP/typed.ppm" && ! region_equal "$1" "$DESKTOP_TMP/typed.ppm" "$2"
 }
 
 # close_window WID: asks the window manager to close the window, as its close box does

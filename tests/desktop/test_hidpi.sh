@@ -23,11 +23,11 @@ start_and_measure()
 {
     local scale=$1 dialog x y h shot
     GDK_SCALE=$scale halvren_start "app-$scale" "$bin" --demo1 --parameters
-    dialog=$(wait_for_window '^Dialog$' 10) || fail "no parameters dialog at scale $scale"
+    dialog=$(wait_for_dialog '^Dialog$' "$HALVREN_WID" 10) ||
+        fail "no parameters dialog on top with the keyboard at scale $scale"
     # Its size settles once GTK has laid it out.
     wait_for_quiet 10 || fail "the screen never settled at scale $scale"
     read -r x y DIALOG_WIDTH h < <(window_geometry "$dialog") || fail "no geometry of the dialog"
-    focus_window "$dialog" || fail "the parameters dialog did not take the keyboard"
     # From the first of the eight fields to OK, values unchanged.
     xdotool key Tab Tab Tab Tab Tab Tab Tab Tab space
     wait_for_no_window '^Dialog$' 10 || fail "OK did not close the parameters dialog"

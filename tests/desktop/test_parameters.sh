@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The physical set-up as a user changes it: with --parameters the parameters dialog opens once
-# the presentation has started; a view distance of 50 cm typed there, saved with Save through the
-# desktop's save dialog and confirmed with OK, shows at the next paint: the "DEMO 1" card's text,
-# drawn true to size 100 cm from the eye, looks half as large from half the distance. A later run
-# with --setup and the saved file starts with the same half-size text.
+# the presentation has started, on top of the full-screen window and with the keyboard, as does
+# the save dialog over it; nothing is raised or focused by hand. A view distance of 50 cm typed
+# there, saved with Save through the desktop's save dialog and confirmed with OK, shows at the
+# next paint: the "DEMO 1" card's text, drawn true to size 100 cm from the eye, looks half as
+# large from half the distance. A later run with --setup and the saved file starts with the same
+# half-size text.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 bin=$(halvren_binary "${1:-}") || exit 1
@@ -27,22 +29,23 @@ halvren_quit_with_esc
 
 # --- --parameters: 50 cm, saved, OK ------------------------------------------------------------------
 halvren_start app "$bin" --demo1 --parameters
-dialog=$(wait_for_window '^Dialog$' 10) || fail "--parameters did not open a dialog titled 'Dialog'"
-focus_window "$dialog" || fail "the parameters dialog did not take the keyboard"
+dialog=$(wait_for_dialog '^Dialog$' "$HALVREN_WID" 10) ||
+    fail "--parameters did not put a dialog titled 'Dialog' on top with the keyboard"
 # The first field has the focus; the view distance is the seventh, and typing replaces its text.
 xdotool key Tab Tab Tab Tab Tab Tab
 xdotool type 50
 # Past the comparison size and OK to Save.
 xdotool key Tab Tab Tab space
-save=$(wait_for_window '^Save As$' 10) || fail "Save did not open a save dialog titled 'Save As'"
-focus_window "$save" || fail "the save dialog did not take the keyboard"
+wait_for_dialog '^Save As$' "$dialog" 10 >/dev/null ||
+    fail "Save did not put a save dialog titled 'Save As' on top of the parameters dialog"
 xdotool type --delay 10 "$setup"
 # Enter while a completion pop-up is up would pick the completion.
 wait_for_quiet 10 || fail "the save dialog never settled"
 xdotool key Return
 wait_for_no_window '^Save As$' 10 || fail "the save dialog stayed open"
 wait_until 5 test -s "$setup" || fail "Save wrote no setup file"
-focus_window "$dialog" || fail "the parameters dialog did not take the keyboard back"
+wait_for_dialog '^Dialog$' "$HALVREN_WID" 10 >/dev/null ||
+    fail "the parameters dialog did not come back on top with the keyboard"
 # From Save back to OK.
 xdotool key shift+Tab space
 wait_for_no_window '^Dialog$' 10 || fail "OK did not close the parameters dialog"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The X server goes away under a running program (a remote session that drops, a display server
+# that is stopped): the program says on standard error that it lost the connection to the
+# display, in one line, and ends with the display's exit code, 4.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+bin=$(halvren_binary "${1:-}") || exit 1
+desktop_start
+
+halvren_start app "$bin"
+kill "$DESKTOP_XVFB_PID" || fail "could not stop the X server"
+halvren_expect_exit 4 "the X server went away"
+err=$(cat "$DESKTOP_TMP/app.err")
+[[ $err == "halvren: lost the connection to the display" ]] ||
+    fail "standard error holds '$err', not the one line about the lost display"
+echo "PASS: when the X server went away the program said so on standard error and ended with 4"
