@@ -321,7 +321,6 @@ bool WriteSetupFile(const std::string& path, const SetupValues& values, SetupFil
     SetupFileError setupError;
     setupError.kind = SetupFileError::CannotWrite;
     setupError.strDetail = error.strDetail;
-    setupError.bWriteBegun = error.kind != SafeWriteError::CannotCreate;
     return Fail(pError, std::move(setupError));
 }
 

@@ -76,10 +76,6 @@ struct SetupFileError
     int nValue = 0;
     double dValue = 0.0;
     std::string strDetail;
-    // CannotWrite: whether the failure came at the file itself (one that is not a regular file or
-    // may not be written, or a write or the putting in place that failed, after which the partial
-    // file is removed again), rather than at making a file in its folder.
-    bool bWriteBegun = false;
 };
 
 // One sentence that says what is wrong, without the path.
