@@ -234,7 +234,8 @@ void CheckAcceptedTrialFile(std::string_view text, const std::vector<TrialRecord
                     for (const double c : {v.x, v.y, v.z})
                         bFinite = bFinite && std::isfinite(static_cast<float>(c * scale));
                 if (!bFinite)
-                    Broken("trial-file", "record " + std::to_string(r + 1) + " was accepted, but its " +
+                    Broken("trial-file", "record " + std::to_string(r + 1) +
+                                             " was accepted, but its " +
                                              (k == 0 ? "original" : "recovered") +
                                              " object fitted to a screen of " +
                                              std::to_string(screen[0]) + " cm cannot be drawn");
@@ -329,6 +330,46 @@ SetupValues SetupSentinel()
     return v;
 }
 
+// Whether value i (file order) can be used on its own: finite; for the screen's width and height
+// and the view distance more than 0; for the screen's width and height a pixel of a screen 32767
+// pixels across more than 0 cm; for the probe's length, a length that its tip gives back (the
+// root of the sum of its squares, with room for a direction a little off its length, finite and
+// not 0 unless the length is).
+bool ValueCanBeUsed(int i, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    if ((i == 0 || i == 1 || i == 6) && !(value > 0.0))
+        return false;
+    if ((i == 0 || i == 1) && !(value / 32767.0 > 0.0))
+        return false;
+    const double again = std::sqrt(2.0 * value * value);
+    return i != 5 || (std::isfinite(again) && (value == 0.0 || again > 0.0));
+}
+
+// Whether the display can draw with the eight values (file order) on every screen and window of
+// 1 to 32767 pixels, worked out here as the view works it out: each value on its own, and the
+// frustum that OpenGL holds in floats (at the near plane, 1 cm: its width finite, more than 0,
+// and 2 / width finite).
+bool DisplayCanUse(const double all[8])
+{
+    for (int i = 0; i < 8; ++i)
+        if (!ValueCanBeUsed(i, all[i]))
+            return false;
+    const double distance = all[6];
+    for (int i = 0; i < 2; ++i)
+    {
+        for (const double halfWidth : {(32767.0 * all[i]) * (1.0 / (2.0 * distance)),
+                                       (1.0 * (all[i] / 32767.0)) * (1.0 / (2.0 * distance))})
+        {
+            const float width = 2.0f * static_cast<float>(halfWidth);
+            if (!(width > 0.0f) || !std::isfinite(width) || !std::isfinite(2.0f / width))
+                return false;
+        }
+    }
+    return true;
+}
+
 void CheckRefusedSetupFile(const std::string& data, const SetupValues& values,
                            const SetupFileError& error)
 {
@@ -359,16 +400,21 @@ void CheckRefusedSetupFile(const std::string& data, const SetupValues& values,
             Broken("setup-file", "a refusal for a value of a file that is not whole");
         double all[8];
         ValuesAt(data, all);
-        // The first value the display cannot use: not finite, or for the screen's width and
-        // height and the view distance, not more than 0.
-        const bool bMustBePositive[8] = {true, true, false, false, false, false, true, false};
+        if (BitsOf(all[error.nValue]) != BitsOf(error.dValue))
+            Broken("setup-file", "a refusal that names value " + std::to_string(error.nValue) +
+                                     " as another number than the file holds");
+        // The first value that cannot be used on its own is the one named; when there is none,
+        // the values together must give something the display cannot use.
         int nFirstBad = -1;
         for (int i = 0; i < 8 && nFirstBad < 0; ++i)
-            if (!std::isfinite(all[i]) || (bMustBePositive[i] && !(all[i] > 0.0)))
+            if (!ValueCanBeUsed(i, all[i]))
                 nFirstBad = i;
-        if (nFirstBad != error.nValue || BitsOf(all[nFirstBad]) != BitsOf(error.dValue))
+        if (nFirstBad >= 0 && nFirstBad != error.nValue)
             Broken("setup-file", "a refusal that names value " + std::to_string(error.nValue) +
                                      " when the first bad one is " + std::to_string(nFirstBad));
+        if (nFirstBad < 0 && DisplayCanUse(all))
+            Broken("setup-file", "a refusal of values the display can use: " +
+                                     DescribeSetupFileError(error));
         return;
     }
     default:
@@ -381,10 +427,11 @@ void CheckAcceptedSetupFile(const std::string& data, const SetupValues& values)
     if (data.size() < SETUP_DATA_BYTES || LittleEndian<std::int32_t>(data, 0) != SETUP_FILE_VERSION)
         Broken("setup-file", "a file of " + std::to_string(data.size()) +
                                  " data bytes or of another version was accepted");
+    double all[8];
+    ValuesAt(data, all);
+    if (!DisplayCanUse(all))
+        Broken("setup-file", "accepted values the display cannot use");
     SetupFileError error;
-    if (!CheckSetupValues(values, &error))
-        Broken("setup-file", "accepted values the display cannot use: " +
-                                 DescribeSetupFileError(error));
     // What was taken is exactly what the 60 data bytes hold.
     if (EncodeSetupData(values) != data.substr(0, SETUP_DATA_BYTES))
         Broken("setup-file", "the values taken are not the file's 60 data bytes");

@@ -22,7 +22,9 @@ void CheckTrialFileContract(const std::uint8_t* data, std::size_t size);
 // The setup-file reader (DecodeSetupFile, ReadSetupFile, the line-end translation):
 //  - a refused file leaves the caller's values exactly as they were, with a reason that matches
 //    the bytes (too few, another version, a value the display cannot use);
-//  - an accepted file holds values the display can use, its 60 data bytes are exactly the
-//    encoding of those values, and they survive a write and a read bit for bit;
+//  - an accepted file holds values the display can use on any screen (worked out here on their
+//    own: a pixel's size, the frustum as OpenGL holds it in floats, the probe's length as it
+//    comes back from its tip), its 60 data bytes are exactly the encoding of those values, and
+//    they survive a write and a read bit for bit;
 //  - reading the same bytes from a file gives the same answer as decoding them in memory.
 void CheckSetupFileContract(const std::uint8_t* data, std::size_t size);

@@ -50,16 +50,25 @@ template <typename T> T AsShown(T value, int nDigits)
     return ParseNumber(FormatNumber(static_cast<double>(value), nDigits), shown) ? shown : value;
 }
 
-// The text exchange of a length the frustum is built from: a number, and more than 0, or the
-// transfer stops at the field with the focus there. The member takes only a good value, so that
-// a Save after a refused field writes what the member held before.
-template <typename T> void ExchangeDrawingLength(CDataExchange* pDX, int nID, T& member)
+// Refuses the field of a value that the set-up check refused, by its label and its text.
+[[noreturn]] void RefuseSetupValue(CDataExchange* pDX, const SetupFileError& error)
+{
+    const int nID = IDC_SCREEN_WIDTH + error.nValue;
+    pDX->Refuse(nID, "'" + Printable(pDX->m_pDlgWnd->Controls()->GetText(nID)) + "' " +
+                         DescribeSetupProblem(error));
+}
+
+// The text exchange of one value (nValue in file order, the fields' order): a number, and one the
+// set-up check takes on its own, or the transfer stops at the field with the focus there. The
+// member takes only a good value, so that a Save after a refused field writes what the member
+// held before.
+template <typename T> void ExchangeSetupValue(CDataExchange* pDX, int nValue, T& member)
 {
     T value = member;
-    DDX_Text(pDX, nID, value);
-    if (pDX->m_bSaveAndValidate && !(value > 0))
-        pDX->Refuse(nID, "'" + Printable(pDX->m_pDlgWnd->Controls()->GetText(nID)) +
-                             "' must be more than 0 cm");
+    DDX_Text(pDX, IDC_SCREEN_WIDTH + nValue, value);
+    SetupFileError error;
+    if (pDX->m_bSaveAndValidate && !CheckSetupValue(nValue, value, &error))
+        RefuseSetupValue(pDX, error);
     member = value;
 }
 
@@ -126,16 +135,45 @@ void CParDlg::SetValues(const SetupValues& v)
     m_fComparisonSize = v.fComparisonSize;
 }
 
+namespace
+{
+// Whatever a transfer stops at, the members keep a set-up the display can use, so that Save
+// never writes a file that Load or --setup refuses: a transfer that leaves them with one it
+// cannot use (a screen taken before a refused view distance that it does not go with) puts
+// them back as they were.
+class KeepUsableSetUp
+{
+public:
+    explicit KeepUsableSetUp(CParDlg& dlg) : m_dlg(dlg), m_before(dlg.Values()) {}
+    KeepUsableSetUp(const KeepUsableSetUp&) = delete;
+    KeepUsableSetUp& operator=(const KeepUsableSetUp&) = delete;
+    ~KeepUsableSetUp()
+    {
+        if (!CheckSetupValues(m_dlg.Values(), nullptr))
+            m_dlg.SetValues(m_before);
+    }
+
+private:
+    CParDlg& m_dlg;
+    SetupValues m_before;
+};
+} // namespace
+
 void CParDlg::DoDataExchange(CDataExchange* pDX)
 {
-    ExchangeDrawingLength(pDX, IDC_SCREEN_WIDTH, m_dScreenWidth);
-    ExchangeDrawingLength(pDX, IDC_SCREEN_HEIGHT, m_dScreenHeight);
-    DDX_Text(pDX, IDC_EDGE_ADJ_STEP, m_dEdgeAdjStep);
-    DDX_Text(pDX, IDC_ANGLE_ADJ_STEP, m_dAngleAdjStep);
-    DDX_Text(pDX, IDC_PROBE_RADIUS, m_dProbeRadius);
-    DDX_Text(pDX, IDC_PROBE_LENGTH, m_dProbeLength);
-    ExchangeDrawingLength(pDX, IDC_VIEW_DISTANCE, m_fViewDistance);
-    DDX_Text(pDX, IDC_COMPARISON_SIZE, m_fComparisonSize);
+    const KeepUsableSetUp keep(*this);
+    ExchangeSetupValue(pDX, 0, m_dScreenWidth);
+    ExchangeSetupValue(pDX, 1, m_dScreenHeight);
+    ExchangeSetupValue(pDX, 2, m_dEdgeAdjStep);
+    ExchangeSetupValue(pDX, 3, m_dAngleAdjStep);
+    ExchangeSetupValue(pDX, 4, m_dProbeRadius);
+    ExchangeSetupValue(pDX, 5, m_dProbeLength);
+    ExchangeSetupValue(pDX, 6, m_fViewDistance);
+    ExchangeSetupValue(pDX, 7, m_fComparisonSize);
+    // What the values give together: the frustum of the screen's size seen from the distance.
+    SetupFileError error;
+    if (pDX->m_bSaveAndValidate && !CheckSetupValues(Values(), &error))
+        RefuseSetupValue(pDX, error);
 }
 
 bool CParDlg::OnDialogCommand(int nID)

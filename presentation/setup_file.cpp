@@ -4,8 +4,10 @@
 #include "platform/regular_file.h"
 #include "platform/safe_write.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -71,6 +73,35 @@ bool Fail(SetupFileError* pError, SetupFileError error)
         *pError = std::move(error);
     return false;
 }
+
+// Whether a probe of this length loses its length when it is worked out again from its tip, as
+// the root of the sum of the squares of its coordinates: the sum must neither overflow (with room
+// for a direction a little off its length) nor, for a length that is not 0, vanish. The longest
+// and the shortest length that keep it, about, for messages.
+bool ProbeTooLong(double dLength)
+{
+    return !std::isfinite(2.0 * dLength * dLength);
+}
+bool ProbeTooShort(double dLength)
+{
+    return dLength != 0.0 && !(2.0 * dLength * dLength > 0.0);
+}
+const double PROBE_LONGEST = std::sqrt(DBL_MAX / 2);
+const double PROBE_SHORTEST = std::sqrt(std::numeric_limits<double>::denorm_min());
+
+// Whether a frustum of this half-extent at the near plane (1 cm) is too wide, or too narrow, for
+// OpenGL, which keeps its bounds and its projection matrix in floats: the width must be finite,
+// and more than 0 with the matrix's scale, 2 / width, finite.
+bool FrustumTooWide(double dHalfExtent)
+{
+    return !std::isfinite(2.0f * static_cast<float>(dHalfExtent));
+}
+
+bool FrustumTooNarrow(double dHalfExtent)
+{
+    const float width = 2.0f * static_cast<float>(dHalfExtent);
+    return !(width > 0.0f) || !std::isfinite(2.0f / width);
+}
 } // namespace
 
 const char* SetupValueName(int nValue)
@@ -97,15 +128,70 @@ std::string DescribeSetupFileError(const SetupFileError& error)
                std::to_string(SETUP_FILE_VERSION);
     case SetupFileError::BadValue:
     {
-        const std::string what = std::string("its ") + SetupValueName(error.nValue) + " is " +
-                                 FormatNumber(error.dValue, 15);
-        if (!std::isfinite(error.dValue))
-            return what + ", which is not a number the display can use";
-        return what + " cm; the screen width and height and the view distance must be more " +
-               "than 0 cm";
+        // Lengths in cm; a value that is not finite, or not a length, without a unit.
+        const bool bLength =
+            error.nValue == 0 || error.nValue == 1 || error.nValue == 5 || error.nValue == 6;
+        return std::string("its ") + SetupValueName(error.nValue) + " is " +
+               FormatNumber(error.dValue, 15) +
+               (bLength && std::isfinite(error.dValue) ? " cm" : "") + ", which " +
+               DescribeSetupProblem(error);
     }
     }
     return "unknown problem";
+}
+
+std::string DescribeSetupProblem(const SetupFileError& error)
+{
+    switch (error.problem)
+    {
+    case SetupFileError::NotFinite:
+        return "is not a number the display can use";
+    case SetupFileError::NotPositive:
+        return "must be more than 0 cm";
+    case SetupFileError::PixelVanishes:
+        return "is too small: a pixel of a screen " + std::to_string(SETUP_MAX_PIXELS) +
+               " pixels across would be 0 cm";
+    case SetupFileError::FrustumTooWide:
+        return "is too large for a view distance of " + FormatNumber(error.dOther, 6) +
+               " cm: the panes' perspective (their frustum) would not be finite";
+    case SetupFileError::FrustumTooNarrow:
+        return "is too small for a view distance of " + FormatNumber(error.dOther, 6) +
+               " cm: the panes' perspective (their frustum) would have no size";
+    case SetupFileError::ProbeTooLong:
+        return "is too long: worked out again from the probe's tip, its length would be "
+               "infinite (it may be at most " +
+               FormatNumber(PROBE_LONGEST, 3) + " cm)";
+    case SetupFileError::ProbeTooShort:
+        return "is too short: worked out again from the probe's tip, its length would be 0 "
+               "(it may be 0, or at least " +
+               FormatNumber(PROBE_SHORTEST, 3) + " cm)";
+    }
+    return "cannot be used";
+}
+
+bool CheckSetupValue(int nValue, double value, SetupFileError* pError)
+{
+    SetupFileError error;
+    error.kind = SetupFileError::BadValue;
+    error.nValue = nValue;
+    error.dValue = value;
+    const bool bScreen = nValue == 0 || nValue == 1;
+    if (!std::isfinite(value))
+        error.problem = SetupFileError::NotFinite;
+    // The frustum of every pane is built from the screen's size and the view distance.
+    else if ((bScreen || nValue == 6) && !(value > 0.0))
+        error.problem = SetupFileError::NotPositive;
+    else if (bScreen && !(value / SETUP_MAX_PIXELS > 0.0))
+        error.problem = SetupFileError::PixelVanishes;
+    // The dialog shows the probe's length as the distance from its base to its tip, the root of
+    // a sum of squares, which must neither overflow nor vanish.
+    else if (nValue == 5 && ProbeTooLong(value))
+        error.problem = SetupFileError::ProbeTooLong;
+    else if (nValue == 5 && ProbeTooShort(value))
+        error.problem = SetupFileError::ProbeTooShort;
+    else
+        return true;
+    return Fail(pError, std::move(error));
 }
 
 bool CheckSetupValues(const SetupValues& values, SetupFileError* pError)
@@ -115,17 +201,27 @@ bool CheckSetupValues(const SetupValues& values, SetupFileError* pError)
         values.dAngleAdjStepDeg, values.dProbeRadiusCm,  values.dProbeLengthCm,
         values.fViewDistanceCm,  values.fComparisonSize,
     };
-    // The frustum of every pane is built from these three; the others are only held.
-    const bool bMustBePositive[SETUP_VALUE_COUNT] = {true,  true,  false, false,
-                                                     false, false, true,  false};
     for (int i = 0; i < SETUP_VALUE_COUNT; ++i)
+        if (!CheckSetupValue(i, all[i], pError))
+            return false;
+    // The frustum's extremes: the smallest window on the largest screen (the fewest cm), and
+    // the largest window on the smallest screen (the most).
+    for (int i = 0; i < 2; ++i)
     {
-        if (std::isfinite(all[i]) && (!bMustBePositive[i] || all[i] > 0.0))
-            continue;
+        const double narrowest =
+            FrustumHalfExtent(1, all[i] / SETUP_MAX_PIXELS, values.fViewDistanceCm);
+        const double widest = FrustumHalfExtent(SETUP_MAX_PIXELS, all[i], values.fViewDistanceCm);
         SetupFileError error;
         error.kind = SetupFileError::BadValue;
         error.nValue = i;
         error.dValue = all[i];
+        error.dOther = values.fViewDistanceCm;
+        if (FrustumTooWide(widest))
+            error.problem = SetupFileError::FrustumTooWide;
+        else if (FrustumTooNarrow(narrowest))
+            error.problem = SetupFileError::FrustumTooNarrow;
+        else
+            continue;
         return Fail(pError, std::move(error));
     }
     return true;
@@ -217,13 +313,14 @@ bool DecodeSetupFile(const std::string& disk, SetupValues* pValues, SetupFileErr
 
 bool WriteSetupFile(const std::string& path, const SetupValues& values, SetupFileError* pError)
 {
+    if (!CheckSetupValues(values, pError))
+        return false;
     SafeWriteError error;
     if (WriteFileSafely(path, EncodeSetupFile(values), &error))
         return true;
     SetupFileError setupError;
     setupError.kind = SetupFileError::CannotWrite;
     setupError.strDetail = error.strDetail;
-    setupError.bWriteBegun = error.kind != SafeWriteError::CannotCreate;
     return Fail(pError, std::move(setupError));
 }
 

@@ -112,7 +112,9 @@ std::string Garbage(std::size_t nBytes)
 
 // 60 bytes of setup data, worked out here from the values' bit patterns (this machine is
 // little-endian, as the format is): version 1, six doubles, two floats.
-std::string SetupBytes(std::uint64_t widthBits, std::uint32_t comparisonBits = 0x3F400000u)
+std::string SetupBytes(std::uint64_t widthBits, std::uint32_t comparisonBits = 0x3F400000u,
+                       std::uint32_t distanceBits = 0x42A00000u /* 80.0 */,
+                       std::uint64_t probeBits = 0x3FF0000000000000ull /* 1.0 */)
 {
     static_assert(sizeof(double) == 8 && sizeof(float) == 4, "IEEE sizes");
     const std::uint64_t doubles[6] = {
@@ -121,9 +123,9 @@ std::string SetupBytes(std::uint64_t widthBits, std::uint32_t comparisonBits = 0
         0x3FA999999999999Aull, // 0.05
         0x3FC999999999999Aull, // 0.2
         0x3FE0000000000000ull, // 0.5
-        0x3FF0000000000000ull, // 1.0
+        probeBits,
     };
-    const std::uint32_t floats[2] = {0x42A00000u /* 80.0 */, comparisonBits};
+    const std::uint32_t floats[2] = {distanceBits, comparisonBits};
     std::string data = std::string("\x01\x00\x00\x00", 4);
     for (std::uint64_t bits : doubles)
         for (int i = 0; i < 8; ++i)
@@ -134,6 +136,11 @@ std::string SetupBytes(std::uint64_t widthBits, std::uint32_t comparisonBits = 0
     return data;
 }
 constexpr std::uint64_t WIDTH_40 = 0x4044000000000000ull;
+constexpr std::uint32_t COMPARISON_075 = 0x3F400000u;
+constexpr std::uint64_t BITS_1E308 = 0x7FE1CCF385EBC8A0ull;
+constexpr std::uint64_t BITS_1E200 = 0x6974E718D7D7625Aull;
+constexpr std::uint32_t BITS_1E_30F = 0x0DA24260u;
+constexpr std::uint64_t SMALLEST_DOUBLE = 1; // 4.94065645841247e-324
 // 40.000000000000227: its lowest bytes are 0x0D 0x41, a 0x0D that stands for itself.
 constexpr std::uint64_t WIDTH_LONE_CR = 0x404400000000410Dull;
 
@@ -256,6 +263,15 @@ std::vector<HostileFile> HostileFiles()
          SetupBytes(WIDTH_LONE_CR), "cr.cfg", {binaryTag}, 0, {}, DoubleOfBits(WIDTH_LONE_CR)},
         {"a 0x0D at the very end", Made::Contents, SetupBytes(WIDTH_40, 0x0D3F4000u),
          "end.cfg", {binaryTag}, 0, {}, 40.0},
+        // Set-ups whose derived numbers the display could not use.
+        {"a screen of 1e308 cm seen from 1e-30 cm", Made::Contents,
+         SetupBytes(BITS_1E308, COMPARISON_075, BITS_1E_30F), "vast.cfg", {binaryTag}, 0,
+         {"its screen width is 1e+308 cm, which is too large for a view distance of 1e-30 cm"}, 0},
+        {"a screen 5e-324 cm wide", Made::Contents, SetupBytes(SMALLEST_DOUBLE), "tiny.cfg",
+         {binaryTag}, 0, {"its screen width is 4.94065645841247e-324 cm, which is too small"}, 0},
+        {"a probe of 1e200 cm", Made::Contents,
+         SetupBytes(WIDTH_40, COMPARISON_075, 0x42A00000u, BITS_1E200), "probe.cfg", {binaryTag},
+         0, {"its probe length is 1e+200 cm, which is too long"}, 0},
     };
 }
 

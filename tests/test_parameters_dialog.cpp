@@ -229,6 +229,18 @@ TEST(ParametersDialog, ARefusedFieldKeepsTheDialogOpenWithTheFocusThere)
         {1000, "0", "Screen Width(cm): '0' must be more than 0 cm"},
         {1001, "-21.6", "Screen Height(cm): '-21.6' must be more than 0 cm"},
         {1006, "-0", "View Distance(cm): '-0' must be more than 0 cm"},
+        // Values that what the display works out from them would make infinite or 0.
+        {1000, "5e-324", "Screen Width(cm): '5e-324' is too small: a pixel of a screen 32767 "
+                         "pixels across would be 0 cm"},
+        {1005, "1e200", "Ori Probe Len(cm): '1e200' is too long: worked out again from the "
+                        "probe's tip, its length would be infinite (it may be at most 9.48e+153 "
+                        "cm)"},
+        {1005, "-1e155", "Ori Probe Len(cm): '-1e155' is too long: worked out again from the "
+                         "probe's tip, its length would be infinite (it may be at most 9.48e+153 "
+                         "cm)"},
+        {1005, "1e-200", "Ori Probe Len(cm): '1e-200' is too short: worked out again from the "
+                         "probe's tip, its length would be 0 (it may be 0, or at least "
+                         "2.22e-162 cm)"},
     };
     for (const Case& c : cases)
     {
@@ -284,6 +296,106 @@ TEST(ParametersDialog, ARefusedFieldInARunChangesNothingInTheView)
     ASSERT_EQ(s.Backend().MessageBoxes().size(), 1u);
     EXPECT_EQ(s.Backend().MessageBoxes().back().strText,
               "View Distance(cm): 'abc' is not a number");
+}
+
+TEST(ParametersDialog, ASetUpIsTakenOnlyWhenTheDisplayCanDrawIt)
+{
+    // Each value alone is a number its field takes. Together they give a frustum that OpenGL can
+    // hold, and then OK takes them and the panes are drawn through a finite projection; or one it
+    // could not hold, and then OK says so once, on the screen's field, and keeps the dialog open,
+    // and a Save writes what the dialog held before: a file that loads.
+    struct Case
+    {
+        const char* name;
+        Fields fields;
+        const char* message; // the refusal; empty: taken
+    };
+    const Case cases[] = {
+        {"a screen of 1e308 cm seen from 1e-30 cm",
+         {{IDC_SCREEN_WIDTH, "1e308"}, {IDC_VIEW_DISTANCE, "1e-30"}},
+         "Screen Width(cm): '1e308' is too large for a view distance of 1e-30 cm: the panes' "
+         "perspective (their frustum) would not be finite"},
+        {"a screen of 1e300 cm", {{IDC_SCREEN_HEIGHT, "1e300"}},
+         "Screen Height(cm): '1e300' is too large for a view distance of 100 cm: the panes' "
+         "perspective (their frustum) would not be finite"},
+        {"a screen of 1e-300 cm", {{IDC_SCREEN_HEIGHT, "1e-300"}},
+         "Screen Height(cm): '1e-300' is too small for a view distance of 100 cm: the panes' "
+         "perspective (their frustum) would have no size"},
+        // The transfer stops at the distance; the screen taken before it would not go with
+        // the distance the dialog still holds.
+        {"a screen of 1e308 cm and a distance that is no number",
+         {{IDC_SCREEN_WIDTH, "1e308"}, {IDC_VIEW_DISTANCE, "x"}},
+         "View Distance(cm): 'x' is not a number"},
+        {"the default screen seen from 1e-37 cm", {{IDC_VIEW_DISTANCE, "1e-37"}},
+         "Screen Width(cm): '28.7' is too large for a view distance of 1e-37 cm: the panes' "
+         "perspective (their frustum) would not be finite"},
+        {"taken: a screen of 1e30 cm seen from 0.001 cm",
+         {{IDC_SCREEN_WIDTH, "1e30"}, {IDC_SCREEN_HEIGHT, "1e30"}, {IDC_VIEW_DISTANCE, "0.001"}},
+         ""},
+        {"taken: a screen of 1e-20 cm seen from 1e6 cm",
+         {{IDC_SCREEN_WIDTH, "1e-20"}, {IDC_SCREEN_HEIGHT, "1e-20"}, {IDC_VIEW_DISTANCE, "1e6"}},
+         ""},
+        {"taken: a probe of 1e150 cm", {{IDC_PROBE_LENGTH, "1e150"}}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir t;
+        HeadlessSession s;
+        CHalvrenView* v = s.View();
+        v->m_nMode = MODE_TITLE_1;
+        const ViewSetUp before = SetUpOf(*v);
+        s.Backend().QueueFileAnswer(t.Path() + "/after.cfg");
+        bool bOpenAfterOK = false;
+        OpenParameters(s,
+                       [&](CDialog& dialog, CDialogControls& controls)
+                       {
+                           for (const auto& [id, text] : c.fields)
+                               controls.SetText(id, text);
+                           dialog.OnDialogCommand(IDOK);
+                           bOpenAfterOK = !dialog.IsEnded();
+                           if (bOpenAfterOK)
+                               dialog.OnDialogCommand(IDC_SETUP_SAVE);
+                       });
+        const auto& boxes = s.Backend().MessageBoxes();
+        if (*c.message != '\0')
+        {
+            EXPECT_TRUE(bOpenAfterOK);
+            EXPECT_TRUE(SetUpOf(*v) == before);
+            ASSERT_EQ(boxes.size(), 2u); // OK's and Save's transfers, once each
+            EXPECT_EQ(boxes[0].strText, c.message);
+            EXPECT_EQ(boxes[1].strText, c.message);
+            SetupValues saved;
+            SetupFileError error;
+            ASSERT_TRUE(ReadSetupFile(t.Path() + "/after.cfg", &saved, &error))
+                << DescribeSetupFileError(error);
+            const SetupValues start = StartSetupValues();
+            EXPECT_EQ(std::memcmp(&saved, &start, sizeof saved), 0);
+            continue;
+        }
+        EXPECT_FALSE(bOpenAfterOK);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].strText;
+        // A recovery example fitted to the set-up, drawn through a finite projection.
+        s.Backend().MouseDown(10, 10, true);
+        s.Backend().MouseUp(10, 10, true);
+        ASSERT_EQ(v->m_nMode, MODE_SET_1);
+        s.Backend().Tick();
+        double m[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, m);
+        for (const double e : m)
+            EXPECT_TRUE(std::isfinite(e));
+        EXPECT_GT(m[0], 0.0);
+        EXPECT_GT(m[5], 0.0);
+        // The probe's length, shown again, is the one typed.
+        std::string shown;
+        OpenParameters(s,
+                       [&shown](CDialog& dialog, CDialogControls& controls)
+                       {
+                           shown = controls.GetText(IDC_PROBE_LENGTH);
+                           dialog.OnDialogCommand(IDCANCEL);
+                       });
+        EXPECT_EQ(shown, c.fields.back().first == IDC_PROBE_LENGTH ? "1e+150" : "1");
+    }
 }
 
 TEST(ParametersDialog, SaveWritesTheFieldsAsReadAndLoadPutsBackTheBits)

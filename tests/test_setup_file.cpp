@@ -169,6 +169,22 @@ TEST(SetupFile, RefusedFilesSayWhyAndLeaveTheValues)
          "view distance is -80"},
         {"comparison inf", withFloat(56, static_cast<float>(inf)), SetupFileError::BadValue,
          "comparison size"},
+        // Values whose derived numbers the display could not use.
+        {"width 5e-324", withDouble(4, 5e-324), SetupFileError::BadValue,
+         "its screen width is 4.94065645841247e-324 cm, which is too small: a pixel of a screen "
+         "32767 pixels across would be 0 cm"},
+        {"width 1e308", withDouble(4, 1e308), SetupFileError::BadValue,
+         "its screen width is 1e+308 cm, which is too large for a view distance of 100 cm: the "
+         "panes' perspective (their frustum) would not be finite"},
+        {"height 1e-300", withDouble(12, 1e-300), SetupFileError::BadValue,
+         "its screen height is 1e-300 cm, which is too small for a view distance of 100 cm"},
+        {"view distance 1e-37", withFloat(52, 1e-37f), SetupFileError::BadValue,
+         "its screen width is 28.7 cm, which is too large for a view distance of 1e-37 cm"},
+        {"probe length 1e200", withDouble(44, 1e200), SetupFileError::BadValue,
+         "its probe length is 1e+200 cm, which is too long: worked out again from the probe's "
+         "tip, its length would be infinite"},
+        {"probe length -1e-200", withDouble(44, -1e-200), SetupFileError::BadValue,
+         "its probe length is -1e-200 cm, which is too short"},
     };
     for (const Case& c : cases)
     {
@@ -224,6 +240,37 @@ TEST(SetupFile, WriteReplacesTheFileOnlyWhenComplete)
         EXPECT_EQ(error.kind, SetupFileError::CannotWrite);
         EXPECT_FALSE(error.strDetail.empty());
         EXPECT_EQ(t.Files(), before);
+    }
+}
+
+TEST(SetupFile, ValuesTheDisplayCannotUseAreNotWritten)
+{
+    // What is saved can be loaded: the writer refuses what the reader would refuse, and makes
+    // no file.
+    TempDir t;
+    struct Case
+    {
+        const char* name;
+        SetupValues values;
+        int nValue;
+    };
+    SetupValues longProbe = StartSetupValues(), wide = StartSetupValues(),
+                tiny = StartSetupValues();
+    longProbe.dProbeLengthCm = 1e200;
+    wide.dScreenWidthCm = 1e308;
+    wide.fViewDistanceCm = 1e-30f;
+    tiny.dScreenHeightCm = 5e-324;
+    const Case cases[] = {{"a probe of 1e200 cm", longProbe, 5},
+                          {"a screen of 1e308 cm from 1e-30 cm", wide, 0},
+                          {"a screen 5e-324 cm high", tiny, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetupFileError error;
+        EXPECT_FALSE(WriteSetupFile(t.Path() + "/x.cfg", c.values, &error));
+        EXPECT_EQ(error.kind, SetupFileError::BadValue);
+        EXPECT_EQ(error.nValue, c.nValue);
+        EXPECT_TRUE(t.Files().empty());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/numbers.h"
+#include "presentation/setup_file.h"
 
 void CHalvrenView::OnPaint()
 {
@@ -71,10 +72,10 @@ void CHalvrenView::SetupObjectPane(int nSlot, double dDepth)
     glViewport(origin.x, origin.y, cx, cy);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const double f = 1.0 / (2.0 * m_fViewDistanceCm);
-    const double w = cx * m_dCmPerPixelX;
-    const double h = cy * m_dCmPerPixelY;
-    glFrustum(-w * f, w * f, -h * f, h * f, 1.0, 1000.0);
+    // The set-up check (CheckSetupValues) holds these to what OpenGL can take.
+    const double w = FrustumHalfExtent(cx, m_dCmPerPixelX, m_fViewDistanceCm);
+    const double h = FrustumHalfExtent(cy, m_dCmPerPixelY, m_fViewDistanceCm);
+    glFrustum(-w, w, -h, h, 1.0, 1000.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslated(0.0, 0.0, -dDepth);
