@@ -20,7 +20,10 @@ constexpr const char* CSV_HEADER =
     "subject,session_trial,record,tag,value1,value2,value3,original_side,shown_ms,left_ms,"
     "auto_rotate_ms,drag_original_deg,drag_recovered_deg,key_i,key_c,key_s,end\n";
 
-std::string Reason(int nErrno) { return std::strerror(nErrno); }
+std::string Reason(int nErrno)
+{
+    return std::strerror(nErrno);
+}
 
 // The shortest text that reads back as the same double.
 std::string Exact(double value)
@@ -95,7 +98,10 @@ bool MakeFolders(const std::string& folder, std::string* pError)
 
 } // namespace
 
-CSessionLog::~CSessionLog() { Close(); }
+CSessionLog::~CSessionLog()
+{
+    Close();
+}
 
 void CSessionLog::Close()
 {
@@ -145,8 +151,7 @@ std::string CSessionLog::IsoTime(std::time_t t)
     return shown;
 }
 
-bool CSessionLog::Begin(const std::string& folder, const SessionFacts& facts,
-                        std::string* pError)
+bool CSessionLog::Begin(const std::string& folder, const SessionFacts& facts, std::string* pError)
 {
     Close();
     m_facts = facts;
@@ -267,8 +272,7 @@ bool CSessionLog::WriteFacts(const std::string& how, std::time_t tEnd, std::stri
     };
     // Text that is not UTF-8 (a subject typed in another encoding, a path) is kept with the
     // invalid bytes replaced rather than refused.
-    const std::string text =
-        facts.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    const std::string text = facts.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     SafeWriteError error;
     if (WriteFileSafely(m_strJsonPath, text, &error))
         return true;

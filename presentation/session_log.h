@@ -16,10 +16,10 @@
 // What the .json file says of a session.
 struct SessionFacts
 {
-    std::string strSubject;    // as typed
+    std::string strSubject; // as typed
     bool bRandomSides = false;
-    unsigned int nSeed = 0;    // of the side flags: --seed gives the same sides again
-    std::string strTrialFile;  // absolute path
+    unsigned int nSeed = 0;   // of the side flags: --seed gives the same sides again
+    std::string strTrialFile; // absolute path
     std::uint64_t nTrialFileBytes = 0;
     std::string strTrialFileSha256; // lower-case hex
     std::size_t nTrials = 0;

@@ -96,8 +96,9 @@ void CHalvrenView::RecordTrialEnded(const char* pszHow)
         // Said once; the rows written so far stay, and the rest of the session goes unrecorded.
         const std::string path = m_pSessionLog->CsvPath();
         m_pSessionLog.reset();
-        std::fprintf(stderr, "halvren: cannot write %s: %s; the rest of this session is not "
-                             "recorded\n",
+        std::fprintf(stderr,
+                     "halvren: cannot write %s: %s; the rest of this session is not "
+                     "recorded\n",
                      Printable(path).c_str(), error.c_str());
         MessageBox("cannot write " + path + ": " + error +
                        "\n\nThe trials recorded so far stay; the rest of this session is not "
@@ -114,6 +115,6 @@ void CHalvrenView::EndSession(const char* pszHow)
     std::unique_ptr<CSessionLog> log = std::move(m_pSessionLog);
     std::string error;
     if (!log->End(pszHow, std::time(nullptr), &error))
-        std::fprintf(stderr, "halvren: cannot write %s: %s\n",
-                     Printable(log->JsonPath()).c_str(), error.c_str());
+        std::fprintf(stderr, "halvren: cannot write %s: %s\n", Printable(log->JsonPath()).c_str(),
+                     error.c_str());
 }

@@ -4,18 +4,19 @@
 // that cannot be used and a disk that fills up.
 #include "cli_support.h"
 #include "headless_session.h"
-#include "trial_support.h"
 #include "presentation/random.h"
 #include "presentation/session_log.h"
 #include "presentation/start_options.h"
 #include "presentation/subject_dialog.h"
 #include "presentation/trial_file.h"
 #include "scenes/data/built_in_trials.h"
+#include "trial_support.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <functional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,18 +33,17 @@ using nlohmann::json;
 // fields and the facts, handed back as one JSON document.
 json ReadWithPython(const std::string& csvPath, const std::string& jsonPath)
 {
-    const std::string program =
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-        "    rows = list(csv.DictReader(f))\n"
-        "with open(sys.argv[2], encoding='utf-8') as f:\n"
-        "    facts = json.load(f)\n"
-        "print(json.dumps({'rows': rows, 'facts': facts}))\n";
+    const std::string program = "import csv, json, sys\n"
+                                "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                "    rows = list(csv.DictReader(f))\n"
+                                "with open(sys.argv[2], encoding='utf-8') as f:\n"
+                                "    facts = json.load(f)\n"
+                                "print(json.dumps({'rows': rows, 'facts': facts}))\n";
     TempDir t;
     const std::string script = t.Write("read.py", program);
     const std::string out = t.Path() + "/out.json";
-    const std::string command = "python3 '" + script + "' '" + csvPath + "' '" + jsonPath +
-                                "' > '" + out + "' 2>&1";
+    const std::string command =
+        "python3 '" + script + "' '" + csvPath + "' '" + jsonPath + "' > '" + out + "' 2>&1";
     if (std::system(command.c_str()) != 0)
         return json{{"error", Slurp(out)}};
     return json::parse(Slurp(out), nullptr, false);
@@ -77,10 +77,9 @@ TEST(SessionLog, AScriptedSessionHasOneRowPerTrialThatPythonReads)
                                        "rclick 5 5\n"
                                        "rclick 5 5\n" // the Demo 2 card ends the session
                                        "rclick 5 5\ntick\nclose\n");
-    const cli::RunResult r = RunHalvren(
-        {"--script", script, "--trials", trials, "--seed", "7", "--data", data, "--size",
-         "320x240"},
-        t);
+    const cli::RunResult r = RunHalvren({"--script", script, "--trials", trials, "--seed", "7",
+                                         "--data", data, "--size", "320x240"},
+                                        t);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     const json read = ReadWithPython(OnlyFile(t, "/data", ".csv"), OnlyFile(t, "/data", ".json"));
     ASSERT_FALSE(read.contains("error")) << read.dump();
@@ -206,6 +205,69 @@ TEST(SessionLog, SubjectIdsAreDataInTheFilesAndNeverPaths)
     }
 }
 
+TEST(SessionLog, EveryWayOfLeavingTheListEndsTheSessionByName)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(HeadlessSession&, const std::string& other)> leave;
+        const char* rowEnd; // how the trial on the screen ended
+        const char* end;    // how the session ended
+    };
+    const Case cases[] = {
+        {"the Demo 2 card", [](HeadlessSession& s, const std::string&) { RightClick(s); }, "next",
+         "demo2"},
+        {"another file",
+         [](HeadlessSession& s, const std::string& other)
+         {
+             s.Backend().QueueDialogAnswer(Subject("next subject", false));
+             Open(s, other);
+         },
+         "open", "open"},
+        {"Ctrl+N",
+         [](HeadlessSession& s, const std::string&) {
+             s.Backend().KeyDown('N', KeyModifiers{false, true, false});
+         },
+         "new", "new"},
+        {"Esc", [](HeadlessSession& s, const std::string&) { s.Backend().Key(VK_ESCAPE); }, "exit",
+         "exit"},
+        {"File > Exit",
+         [](HeadlessSession& s, const std::string&) { s.Backend().Command(ID_APP_EXIT); }, "exit",
+         "exit"},
+        {"the close box",
+         [](HeadlessSession& s, const std::string&) { s.Backend().CloseMainWindow(); }, "closed",
+         "closed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir t;
+        const std::string trials = t.Write("lab.tvl", TrialsText(2, 100));
+        const std::string other = t.Write("other.tvl", TrialsText(1, 200));
+        DataFolder data(t.Path() + "/data");
+        {
+            HeadlessSession s;
+            s.Backend().QueueDialogAnswer(Subject("s04", false));
+            Open(s, trials);
+            RightClick(s); // the first trial left by a right click, the second on the screen
+            c.leave(s, other);
+            s.Backend().Pump();
+        }
+        // The first session is the one named after s04.
+        std::string csv, json;
+        for (const std::string& name : t.Files("/data"))
+            if (name.rfind("s04_", 0) == 0)
+                (name.find(".csv") != std::string::npos ? csv : json) = t.Path() + "/data/" + name;
+        const nlohmann::json read = ReadWithPython(csv, json);
+        ASSERT_TRUE(read.contains("rows")) << read.dump();
+        ASSERT_EQ(read["rows"].size(), 2u);
+        EXPECT_EQ(read["rows"][0]["end"], "next");
+        EXPECT_EQ(read["rows"][1]["record"], "2");
+        EXPECT_EQ(read["rows"][1]["end"], std::string(c.rowEnd));
+        EXPECT_EQ(read["facts"]["ended_by"], std::string(c.end));
+    }
+}
+
 TEST(SessionLog, ANameThatIsTakenIsNeverOverwritten)
 {
     TempDir t;
@@ -246,7 +308,7 @@ TEST(SessionLog, AKilledProgramLeavesEveryFinishedRowWhole)
     // Two trials left, the third on the screen for a very long time.
     const std::string script = t.Write(
         "s.txt", "dialog press 1001 1000=K1\nrclick 5 5\nrclick 5 5\ntick 100000000\nclose\n");
-    const std::string args[] = {HALVREN_BINARY, "--script", script, "--trials", trials,
+    const std::string args[] = {HALVREN_BINARY, "--script", script,   "--trials", trials,
                                 "--data",       data,       "--size", "64x48"};
     std::vector<char*> argv;
     for (const std::string& a : args)

@@ -26,7 +26,8 @@ inline std::string TrialsText(std::size_t n, int nFirstTag = 1000)
 // Answers the subject dialog with a subject, the check box state, and how it ends.
 inline DialogAnswer Subject(const std::string& id, bool bRandom, int nEnd = IDC_SUBJECT_OK)
 {
-    return [id, bRandom, nEnd](CDialog& dialog, CDialogControls& controls) {
+    return [id, bRandom, nEnd](CDialog& dialog, CDialogControls& controls)
+    {
         controls.SetText(IDC_SUBJECT_ID, id);
         controls.SetCheck(IDC_RANDOM_POSITION, bRandom ? 1 : 0);
         dialog.OnDialogCommand(nEnd);
