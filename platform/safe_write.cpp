@@ -86,7 +86,9 @@ int FindTarget(const std::string& path, Target* pTarget)
     }
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+} // namespace
+
+bool WriteAllTo(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size())
@@ -104,7 +106,6 @@ bool WriteAll(int fd, const std::string& bytes)
     }
     return true;
 }
-} // namespace
 
 bool WriteFileSafely(const std::string& path, const std::string& bytes, SafeWriteError* pError)
 {
@@ -154,7 +155,7 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes, SafeWrit
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool bOk = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool bOk = ::fchmod(fd, mode) == 0 && WriteAllTo(fd, bytes) && ::fsync(fd) == 0;
     int nError = bOk ? 0 : errno;
     if (::close(fd) != 0 && bOk)
     {

@@ -30,6 +30,10 @@ struct SafeWriteError
     std::string strDetail; // the system's reason ("Permission denied"), or what the target is
 };
 
+// Writes all of 'bytes' to the open file fd, going on after interrupted and short writes. False
+// with errno set when a write fails (EIO for a write that took nothing).
+bool WriteAllTo(int fd, const std::string& bytes);
+
 // Writes 'bytes' as the file at 'path'. False with *pError filled in otherwise; nothing at or
 // beside 'path' has then changed.
 bool WriteFileSafely(const std::string& path, const std::string& bytes, SafeWriteError* pError);

@@ -43,20 +43,12 @@ bool AppendWhole(int fd, const std::string& text, std::string* pError)
         *pError = Reason(errno);
         return false;
     }
-    std::size_t done = 0;
-    while (done < text.size())
+    if (!WriteAllTo(fd, text))
     {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            *pError = Reason(n < 0 ? errno : ENOSPC);
-            if (::ftruncate(fd, start) != 0)
-                *pError += " (and the unfinished row could not be taken out again)";
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+        *pError = Reason(errno);
+        if (::ftruncate(fd, start) != 0)
+            *pError += " (and the unfinished row could not be taken out again)";
+        return false;
     }
     if (::fsync(fd) != 0)
     {
