@@ -10,7 +10,7 @@ class CMainFrame : public CFrameWnd
 
 public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    void SetFullScreen(bool bOn);
+    void SetFullScreen(bool bOn) override;
     bool IsFullScreen() const { return m_bFullScreen; }
 
     CMenu m_menu;

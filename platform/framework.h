@@ -222,6 +222,8 @@ public:
     void SetAccelerators(std::vector<ACCEL> table) { m_accelerators = std::move(table); }
     const std::vector<ACCEL>& Accelerators() const { return m_accelerators; }
     bool OnCmdMsg(UINT nID) override;
+    // Full screen on or off; a frame without that mode ignores it.
+    virtual void SetFullScreen(bool /*bOn*/) {}
 
 protected:
     bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -13,6 +13,7 @@ struct PostedMessage
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    std::function<void()> task; // set for a task instead of a message
 };
 
 std::deque<PostedMessage>& Queue()
@@ -26,7 +27,14 @@ namespace MessageQueue
 {
 void Post(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Queue().push_back({pWnd, message, wParam, lParam});
+    Queue().push_back({pWnd, message, wParam, lParam, nullptr});
+    if (CBackend* pBackend = GetBackend())
+        pBackend->RequestDelivery();
+}
+
+void PostTask(CWnd* pWnd, std::function<void()> task)
+{
+    Queue().push_back({pWnd, 0, 0, 0, std::move(task)});
     if (CBackend* pBackend = GetBackend())
         pBackend->RequestDelivery();
 }
@@ -36,11 +44,14 @@ std::size_t DeliverPosted()
     std::size_t nDelivered = 0;
     while (!Queue().empty())
     {
-        const PostedMessage m = Queue().front();
+        const PostedMessage m = std::move(Queue().front());
         Queue().pop_front();
         if (!CWnd::IsLive(m.pWnd))
             continue;
-        m.pWnd->SendMessage(m.message, m.wParam, m.lParam);
+        if (m.task)
+            m.task();
+        else
+            m.pWnd->SendMessage(m.message, m.wParam, m.lParam);
         ++nDelivered;
     }
     return nDelivered;

@@ -31,8 +31,7 @@ void CHalvrenView::OnTimer(UINT /*nIDEvent*/)
                 m_sessionRow.nAutoRotateMs += VIEW_TIMER_MS;
         }
     }
-    Invalidate(TRUE);
-    Default();
+    Host().Invalidate();
 }
 
 void CHalvrenView::OnLButtonDown(UINT /*nFlags*/, POINT point)
@@ -45,13 +44,10 @@ void CHalvrenView::OnLButtonDown(UINT /*nFlags*/, POINT point)
     else if (PtInRect(&m_rcObject[1], point))
         nObject = 1;
     else
-    {
-        Default();
         return;
-    }
     m_ptDragLast = point;
     m_bDragging = true;
-    SetCapture();
+    Host().CapturePointer();
     m_nDragObject = nObject;
 }
 
@@ -72,26 +68,22 @@ void CHalvrenView::OnMouseMove(UINT /*nFlags*/, POINT point)
             m_sessionRow.dDragDeg[m_nDragObject] += RotationAngleDeg(turn);
         m_ptDragLast = point;
     }
-    Default();
 }
 
 void CHalvrenView::OnLButtonUp(UINT /*nFlags*/, POINT /*point*/)
 {
     if (m_bDragging)
         m_bDragging = false;
-    ReleaseCapture();
-    Default();
+    Host().ReleasePointer();
 }
 
 void CHalvrenView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
 {
-    Default();
     switch (nChar)
     {
     case VK_ESCAPE:
         m_pszEnding = "exit";
-        if (CWnd* pMain = AfxGetMainWnd())
-            pMain->PostMessage(WM_CLOSE, 0, 0);
+        Host().CloseMainWindow();
         break;
     case VK_RETURN:
         m_bAutoRotate = true;
@@ -116,7 +108,10 @@ void CHalvrenView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
     }
 }
 
-void CHalvrenView::OnKeyDown(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) { Default(); }
+void CHalvrenView::OnKeyDown(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/)
+{
+    // Keys act when they are released.
+}
 
 BOOL CHalvrenView::OnMouseWheel(UINT /*nFlags*/, short /*zDelta*/, POINT /*point*/)
 {
@@ -124,8 +119,4 @@ BOOL CHalvrenView::OnMouseWheel(UINT /*nFlags*/, short /*zDelta*/, POINT /*point
     return TRUE;
 }
 
-void CHalvrenView::OnFullScreen()
-{
-    if (CWnd* pMain = AfxGetMainWnd())
-        pMain->PostMessage(WM_SETFULLSCREEN, 1, 0);
-}
+void CHalvrenView::OnFullScreen() { Host().SetFullScreen(true); }

@@ -9,7 +9,7 @@ void CHalvrenView::OnParameters()
     const double dProbeLength = (m_vProbeTip - m_vProbeBase).Length();
     CParDlg dlg(m_dScreenWidthCm, m_dScreenHeightCm, m_dEdgeAdjStepCm, m_dAngleAdjStepDeg,
                 m_dProbeRadiusCm, dProbeLength, m_fViewDistanceCm, m_fComparisonSize);
-    if (dlg.DoModal() != IDOK)
+    if (Host().ModalDialog(dlg) != IDOK)
         return;
     ApplyParameters(dlg.Values());
 }
@@ -33,6 +33,6 @@ void CHalvrenView::ApplyParameters(const SetupValues& values)
     m_fComparisonSize = values.fComparisonSize;
 
     // A pixel's size comes from the whole screen, whose resolution may have changed meanwhile.
-    m_dCmPerPixelX = m_dScreenWidthCm / GetBackend()->GetSystemMetrics(SM_CXSCREEN);
-    m_dCmPerPixelY = m_dScreenHeightCm / GetBackend()->GetSystemMetrics(SM_CYSCREEN);
+    m_dCmPerPixelX = m_dScreenWidthCm / Host().ScreenWidth();
+    m_dCmPerPixelY = m_dScreenHeightCm / Host().ScreenHeight();
 }

@@ -38,8 +38,8 @@ void CHalvrenView::BeginSession(const std::string& path, const std::string& byte
     facts.setup.dProbeLengthCm = (m_vProbeTip - m_vProbeBase).Length();
     facts.setup.fViewDistanceCm = m_fViewDistanceCm;
     facts.setup.fComparisonSize = m_fComparisonSize;
-    facts.nScreenWidth = GetBackend()->GetSystemMetrics(SM_CXSCREEN);
-    facts.nScreenHeight = GetBackend()->GetSystemMetrics(SM_CYSCREEN);
+    facts.nScreenWidth = Host().ScreenWidth();
+    facts.nScreenHeight = Host().ScreenHeight();
     facts.nWindowWidth = m_nClientWidth;
     facts.nWindowHeight = m_nClientHeight;
     // The presentation is shown on the desktop's primary monitor.
@@ -54,13 +54,13 @@ void CHalvrenView::BeginSession(const std::string& path, const std::string& byte
     {
         std::fprintf(stderr, "halvren: this session is not recorded: %s: %s\n",
                      Printable(folder).c_str(), error.c_str());
-        MessageBox("This session is not recorded.\n\nThe session folder " + folder +
+        Host().MessageBox("This session is not recorded.\n\nThe session folder " + folder +
                        " cannot be used: " + error + ".\n\nThe presentation goes on.",
                    std::string(), MB_OK);
         return;
     }
     m_pSessionLog = std::move(log);
-    m_nSessionStartMs = GetBackend()->MonotonicMs();
+    m_nSessionStartMs = Host().MonotonicMs();
     m_nSessionTrials = 0;
 }
 
@@ -77,7 +77,7 @@ void CHalvrenView::RecordTrialShown()
     m_sessionRow.dValue2 = record.dValue2;
     m_sessionRow.dValue3 = record.dValue3;
     m_sessionRow.bOriginalLeft = CurrentSideFlag() != 0;
-    m_sessionRow.nShownMs = GetBackend()->MonotonicMs() - m_nSessionStartMs;
+    m_sessionRow.nShownMs = Host().MonotonicMs() - m_nSessionStartMs;
     m_bSessionTrialOpen = true;
 }
 
@@ -88,7 +88,7 @@ void CHalvrenView::RecordTrialEnded(const char* pszHow)
     m_bSessionTrialOpen = false;
     if (!m_pSessionLog)
         return;
-    m_sessionRow.nLeftMs = GetBackend()->MonotonicMs() - m_nSessionStartMs;
+    m_sessionRow.nLeftMs = Host().MonotonicMs() - m_nSessionStartMs;
     m_sessionRow.strEnd = pszHow;
     std::string error;
     if (!m_pSessionLog->AppendRow(m_sessionRow, &error))
@@ -100,7 +100,7 @@ void CHalvrenView::RecordTrialEnded(const char* pszHow)
                      "halvren: cannot write %s: %s; the rest of this session is not "
                      "recorded\n",
                      Printable(path).c_str(), error.c_str());
-        MessageBox("cannot write " + path + ": " + error +
+        Host().MessageBox("cannot write " + path + ": " + error +
                        "\n\nThe trials recorded so far stay; the rest of this session is not "
                        "recorded.",
                    std::string(), MB_OK);

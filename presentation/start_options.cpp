@@ -20,5 +20,5 @@ void ApplyStartOptions(CWnd* pMainWnd)
     if (options.bSetupGiven)
         pView->ApplyParameters(AsShownInFields(options.setup));
     if (options.bOpenParameters)
-        pFrame->PostMessage(WM_COMMAND, ID_PARAMETERS, 0);
+        pView->Host().Post([pView] { pView->OnParameters(); });
 }

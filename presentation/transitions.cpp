@@ -44,14 +44,12 @@ void CHalvrenView::OnRButtonDown(UINT /*nFlags*/, POINT /*point*/)
         {
             // The close request goes out after this handler: no seventh example is set up.
             m_nExample += 1;
-            if (CWnd* pMain = AfxGetMainWnd())
-                pMain->PostMessage(WM_CLOSE, 0, 0);
+            Host().CloseMainWindow();
         }
         break;
     default:
         break;
     }
-    Default();
 }
 
 void CHalvrenView::SetUpTrialExample(const TrialRecord& record)

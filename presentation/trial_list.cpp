@@ -58,14 +58,13 @@ void CHalvrenView::MakeSideFlags()
 
 void CHalvrenView::StartTrialRun()
 {
-    if (CWnd* pMain = AfxGetMainWnd())
-        pMain->PostMessage(WM_SETFULLSCREEN, 1, 0);
+    Host().SetFullScreen(true);
     m_nTrial = 0;
     MakeSideFlags();
     m_bDragEnabled = true;
 }
 
-LRESULT CHalvrenView::OnStartPresentation(WPARAM /*wParam*/, LPARAM /*lParam*/)
+void CHalvrenView::OnStartPresentation()
 {
     const StartOptions& options = CurrentStartOptions();
     // The command line's trial file belongs to the program's start: a new document (Ctrl+N)
@@ -83,16 +82,19 @@ LRESULT CHalvrenView::OnStartPresentation(WPARAM /*wParam*/, LPARAM /*lParam*/)
     // A run from the first card leads through the trial list's examples.
     if (options.bDemo1)
         m_nMode = MODE_TITLE_1;
-    return 1;
 }
 
 void CHalvrenView::OnFileOpen()
 {
-    CFileDialog dlg(TRUE, "tvl", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "Torvale (*.tvl)|*.tvl|All Files (*.*)|*.*||");
-    if (dlg.DoModal() != IDOK)
+    FileDialogRequest request;
+    request.bOpen = true;
+    request.strDefExt = "tvl";
+    request.dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    request.strFilter = "Torvale (*.tvl)|*.tvl|All Files (*.*)|*.*||";
+    std::string path;
+    if (Host().FileDialog(request, &path) != IDOK)
         return;
-    InstallTrialFile(dlg.GetPathName());
+    InstallTrialFile(path);
 }
 
 bool CHalvrenView::InstallTrialFile(const std::string& path)
@@ -106,7 +108,7 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
     {
         // A file that could not be opened at all is reported as such; one that was read but
         // is not a trial file says where and why.
-        MessageBox(DescribeTrialFileRefusal(path, error), std::string(), MB_OK);
+        Host().MessageBox(DescribeTrialFileRefusal(path, error), std::string(), MB_OK);
         return false;
     }
 
@@ -119,7 +121,7 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
 
     m_bLoading = true;
     CSubIDDlg dlg;
-    if (dlg.DoModal() == IDOK)
+    if (Host().ModalDialog(dlg) == IDOK)
         m_strSubject = dlg.m_strSubjectId;
     else
         m_strSubject = ANONYMOUS_SUBJECT;

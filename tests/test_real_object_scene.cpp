@@ -120,7 +120,7 @@ HeadlessFrame Render(HeadlessSession& session, const std::function<void(CHalvren
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw(v);
-    SwapBuffers(v->m_pDC->GetSafeHdc());
+    v->Host().SwapBuffers();
     return session.Backend().LastFrame();
 }
 

@@ -93,7 +93,7 @@ protected:
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw();
-        SwapBuffers(v->m_pDC->GetSafeHdc());
+        v->Host().SwapBuffers();
         return m_session.Backend().LastFrame();
     }
     HeadlessFrame Paint()

@@ -44,10 +44,11 @@ TEST(ViewContext, CreatedViewHasItsFixedGlState)
     EXPECT_NE(version.find("Compatibility"), std::string::npos) << version;
 
     // The format asked for: 32 colour and 32 depth bits, double buffered.
-    PIXELFORMATDESCRIPTOR pfd{};
-    ASSERT_NE(DescribePixelFormat(pView->m_pDC->GetSafeHdc(),
-                                  GetPixelFormat(pView->m_pDC->GetSafeHdc()), sizeof pfd, &pfd),
-              0);
+    const std::vector<PIXELFORMATDESCRIPTOR> formats = pView->Host().PixelFormats();
+    const int nFormat = pView->Host().PixelFormat();
+    ASSERT_GE(nFormat, 1);
+    ASSERT_LE(nFormat, static_cast<int>(formats.size()));
+    const PIXELFORMATDESCRIPTOR pfd = formats[static_cast<std::size_t>(nFormat - 1)];
     EXPECT_EQ(pfd.cColorBits, 32);
     EXPECT_EQ(pfd.cDepthBits, 32);
     EXPECT_TRUE(pfd.dwFlags & PFD_DOUBLEBUFFER);

@@ -7,6 +7,7 @@
 #include "geometry/matrix3.h"
 #include "geometry/vector3.h"
 #include "platform/framework.h"
+#include "host/host.h"
 #include "platform/gdi.h"
 #include "presentation/session_log.h"
 
@@ -31,9 +32,8 @@ constexpr int PANE_TITLE = 3;
 constexpr int PANE_LEFT = 37;
 constexpr int PANE_RIGHT = 39;
 
-// Messages of the view: to the main frame, and to the view itself.
+// The main frame's message that switches full screen on (wParam 1) or off.
 constexpr UINT WM_SETFULLSCREEN = WM_USER + 1;
-constexpr UINT WM_START_PRESENTATION = WM_USER + 17;
 
 constexpr UINT VIEW_TIMER_ID = 0;
 constexpr UINT VIEW_TIMER_MS = 100;
@@ -116,7 +116,8 @@ public:
 
     // The viewing geometry of the frame on screen, as named values (for snapshots).
     std::vector<std::pair<std::string, std::string>> DescribeFrame() const;
-    LRESULT OnStartPresentation(WPARAM wParam, LPARAM lParam);
+    // Posted by OnInitialUpdate: installs the trial list the presentation starts with.
+    void OnStartPresentation();
     bool OnCmdMsg(UINT nID) override;
 
     // --- trial lists ------------------------------------------------------------------------
@@ -217,10 +218,11 @@ public:
     float* m_pfMatSpecular = nullptr;
     float* m_pfMatShininess = nullptr;
     std::int32_t m_nMode = 0;
-    CClientDC* m_pDC = nullptr;
     CPalette m_cPalette;
-    CPalette* m_pOldPalette = nullptr;
     HGLRC m_hRC = nullptr;
+
+    // What the view asks of the program around it: its window, the screen, dialogs, OpenGL.
+    CHost& Host() const { return *m_pHost; }
 
 protected:
     bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -230,5 +232,5 @@ private:
     void ReleaseDisplayObjects();
     // The eight lighting arrays live in one block owned by the view.
     float* m_pfLightingBlock = nullptr;
-    CFont m_font;
+    std::unique_ptr<CHost> m_pHost;
 };

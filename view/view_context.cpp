@@ -1,6 +1,7 @@
 // The OpenGL window: device context, pixel format, palette, rendering context, fixed GL state,
 // light, material, outline font, the repaint timer, resizing and release.
 #include "view/halvren_view.h"
+#include "platform/outline_font.h"
 #include "view/palette.h"
 
 #include <GL/gl.h>
@@ -27,14 +28,12 @@ void CHalvrenView::GetPixelFormatRequest(int& nColourChoice, int& nDepthChoice, 
 
 int CHalvrenView::OnCreate(LPCREATESTRUCT /*lpCreateStruct*/)
 {
-    m_pDC = new CClientDC(this);
     if (!SetupPixelFormat())
         return 0; // the window opens without a rendering context
     CreateRGBPalette();
-    m_hRC = wglCreateContext(m_pDC->GetSafeHdc());
-    wglMakeCurrent(m_pDC->GetSafeHdc(), m_hRC);
+    m_hRC = Host().CreateContext();
     InitGL();
-    SetTimer(VIEW_TIMER_ID, VIEW_TIMER_MS, nullptr);
+    Host().StartTimer(VIEW_TIMER_MS);
     return 0;
 }
 
@@ -47,38 +46,38 @@ bool CHalvrenView::SetupPixelFormat()
     PIXELFORMATDESCRIPTOR& pfd = PixelFormatRequest();
     ApplyPixelFormatRequest(pfd, nColourChoice, nDepthChoice, bDoubleBuffer);
 
-    const HDC hdc = m_pDC->GetSafeHdc();
-    const int nFormat = ChoosePixelFormat(hdc, &pfd);
+    const int nFormat = ChooseClosestPixelFormat(Host().PixelFormats(), pfd);
     if (nFormat == 0)
     {
-        MessageBox("ChoosePixelFormat failed", std::string(), MB_OK);
+        Host().MessageBox("ChoosePixelFormat failed", std::string(), MB_OK);
         return false;
     }
-    if (SetPixelFormat(hdc, nFormat, &pfd))
+    if (Host().SetPixelFormat(nFormat))
         return true;
     // A window whose format was fixed before can still take a context; one without a format
     // cannot, and would only ever show black frames.
-    if (GetPixelFormat(hdc) != 0)
+    if (Host().PixelFormat() != 0)
         return true;
-    MessageBox("SetPixelFormat failed (no OpenGL compatible video mode)", std::string(), MB_OK);
+    Host().MessageBox("SetPixelFormat failed (no OpenGL compatible video mode)", std::string(),
+                      MB_OK);
     return false;
 }
 
 void CHalvrenView::CreateRGBPalette()
 {
-    const HDC hdc = m_pDC->GetSafeHdc();
-    PIXELFORMATDESCRIPTOR pfd{};
-    const int nFormat = GetPixelFormat(hdc);
-    if (DescribePixelFormat(hdc, nFormat, sizeof(PIXELFORMATDESCRIPTOR), &pfd) == 0)
+    const std::vector<PIXELFORMATDESCRIPTOR> formats = Host().PixelFormats();
+    const int nFormat = Host().PixelFormat();
+    if (nFormat < 1 || nFormat > static_cast<int>(formats.size()))
         return;
+    const PIXELFORMATDESCRIPTOR& pfd = formats[static_cast<std::size_t>(nFormat - 1)];
     if (!(pfd.dwFlags & PFD_NEED_PALETTE))
         return;
+    // A format that needs one gets the palette of its colour bits. The displays this program
+    // runs on map colours themselves, so it is kept, not realised.
     LOGPALETTE lp;
     lp.palVersion = 0x300;
     lp.palPalEntry = ComputePaletteEntries(pfd);
     m_cPalette.CreatePalette(lp);
-    m_pOldPalette = m_pDC->SelectPalette(&m_cPalette, FALSE);
-    m_pDC->RealizePalette();
 }
 
 void CHalvrenView::ReleaseLighting()
@@ -147,17 +146,15 @@ void CHalvrenView::InitGL()
 void CHalvrenView::BuildOutlineFont()
 {
     m_nFontListBase = glGenLists(256);
-    m_font.CreateFont(6, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Courier New");
-    CClientDC dc(this);
-    CFont* pOldFont = dc.SelectObject(&m_font);
-    m_bOutlineFontUsable =
-        wglUseFontOutlinesA(dc.GetSafeHdc(), 0, 255, m_nFontListBase, m_agmf) != FALSE;
-    dc.SelectObject(pOldFont);
+    // Glyphs 0 to 254 of "Courier New" (or its metric match) as filled outlines, one unit per
+    // em; the engine needs the current context, and without one compiles nothing.
+    m_bOutlineFontUsable = m_hRC != nullptr &&
+                           BuildOutlineFontLists("Courier New", 0, 255, m_nFontListBase, m_agmf,
+                                                 nullptr);
     // With a context but no font at all (a system without scalable fonts, or whose font
     // configuration cannot be read), the presentation still runs: it shows its objects and
     // leaves out the titles, and says so once. Without a context nothing is drawn anyway.
-    if (!m_bOutlineFontUsable && wglGetCurrentContext() != nullptr)
+    if (!m_bOutlineFontUsable && m_hRC != nullptr)
         std::fputs("halvren: warning: no outline font could be loaded (neither \"Courier New\" "
                    "nor any other scalable font), so titles are not drawn.\n",
                    stderr);
@@ -184,12 +181,6 @@ void CHalvrenView::OnDestroy()
     RecordTrialEnded(m_pszEnding ? m_pszEnding : "closed");
     EndSession(m_pszEnding ? m_pszEnding : "closed");
     glDeleteLists(m_nFontListBase, 256);
-    if (wglGetCurrentContext() != nullptr)
-        wglMakeCurrent(nullptr, nullptr);
-    if (m_hRC != nullptr)
-    {
-        wglDeleteContext(m_hRC);
-        m_hRC = nullptr;
-    }
-    Default();
+    Host().DeleteContext(m_hRC);
+    m_hRC = nullptr;
 }

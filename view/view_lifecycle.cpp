@@ -2,6 +2,7 @@
 #include "app/halvren_doc.h"
 #include "app/resource.h"
 #include "geometry/display_object.h"
+#include "platform/window_host.h"
 #include "presentation/trial_record.h"
 #include "view/halvren_view.h"
 
@@ -12,7 +13,7 @@ namespace
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 } // namespace
 
-CHalvrenView::CHalvrenView() = default;
+CHalvrenView::CHalvrenView() : m_pHost(std::make_unique<CWindowHost>(this)) {}
 
 CHalvrenView::~CHalvrenView()
 {
@@ -21,8 +22,6 @@ CHalvrenView::~CHalvrenView()
     delete[] m_pnSideFlags;
     m_pnSideFlags = nullptr;
     ReleaseLighting();
-    delete m_pDC;
-    m_pDC = nullptr;
 }
 
 CHalvrenDoc* CHalvrenView::GetDocument() const
@@ -54,15 +53,15 @@ bool CHalvrenView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         *pResult = OnEraseBkgnd(nullptr);
         return true;
     case WM_PAINT:
+        // The paint validates the window, whatever it draws.
+        GetBackend()->BeginPaint(this);
         OnPaint();
+        GetBackend()->EndPaint(this);
         *pResult = 0;
         return true;
     case WM_DESTROY:
         OnDestroy();
         *pResult = 0;
-        return true;
-    case WM_START_PRESENTATION:
-        *pResult = OnStartPresentation(wParam, lParam);
         return true;
     case WM_TIMER:
         OnTimer(static_cast<UINT>(wParam));
@@ -151,8 +150,8 @@ void CHalvrenView::OnInitialUpdate()
     // from the whole screen's resolution, not from the window's.
     m_dScreenWidthCm = 28.7;
     m_dScreenHeightCm = 21.6;
-    m_dCmPerPixelX = 28.7 / GetBackend()->GetSystemMetrics(SM_CXSCREEN);
-    m_dCmPerPixelY = 21.6 / GetBackend()->GetSystemMetrics(SM_CYSCREEN);
+    m_dCmPerPixelX = 28.7 / Host().ScreenWidth();
+    m_dCmPerPixelY = 21.6 / Host().ScreenHeight();
 
     InitProbe();
 
@@ -187,6 +186,7 @@ void CHalvrenView::OnInitialUpdate()
     m_bShowPoints = true;
 
     SeedSideFlags();
-    PostMessage(WM_START_PRESENTATION, 0, 0);
+    // The presentation starts once this handler and the frame's start-up have returned.
+    Host().Post([this] { OnStartPresentation(); });
 }
 

@@ -13,7 +13,6 @@
 
 void CHalvrenView::OnPaint()
 {
-    CPaintDC dc(this); // validates the window; nothing is drawn through it
     glLoadIdentity();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -37,8 +36,7 @@ void CHalvrenView::OnPaint()
             break;
         }
     }
-    if (m_pDC)
-        SwapBuffers(m_pDC->GetSafeHdc());
+    Host().SwapBuffers();
 }
 
 namespace
@@ -136,8 +134,7 @@ std::vector<std::pair<std::string, std::string>> CHalvrenView::DescribeFrame() c
     std::vector<std::pair<std::string, std::string>> values = {
         {"Software", std::string("Halvren ") + HALVREN_VERSION},
         {"Screen cm", pair(m_dScreenWidthCm, m_dScreenHeightCm)},
-        {"Screen pixels", pair(GetBackend()->GetSystemMetrics(SM_CXSCREEN),
-                               GetBackend()->GetSystemMetrics(SM_CYSCREEN))},
+        {"Screen pixels", pair(Host().ScreenWidth(), Host().ScreenHeight())},
         {"Client pixels", pair(m_nClientWidth, m_nClientHeight)},
         {"View distance cm", FormatNumber(m_fViewDistanceCm, 6)},
         {"Object distance cm", FormatNumber(m_dObjectDistanceCm, 15)},
