@@ -41,26 +41,20 @@ void CMainFrame::SetFullScreen(bool bOn)
 {
     if (GetActiveView() == nullptr)
         return;
+    // The window manager's full screen: no caption, border or menu, over the whole screen, and
+    // panels and docks kept off it. Off again, the window is maximised with its menu.
     if (bOn)
     {
         SetMenu(nullptr);
-        if (!m_bFullScreen)
-            m_dwSavedStyle = static_cast<DWORD>(GetWindowLong(GWL_STYLE));
         m_bFullScreen = true;
-        SetWindowLong(GWL_STYLE, static_cast<LONG>(m_dwSavedStyle & 0xFF3BFFFFu));
-        const int cx = GetBackend()->GetSystemMetrics(SM_CXSCREEN);
-        const int cy = GetBackend()->GetSystemMetrics(SM_CYSCREEN);
-        SetWindowPos(nullptr, -2, -2, cx + 4, cy + 4, SWP_NOZORDER);
-        RecalcLayout(TRUE);
+        GetBackend()->SetFullScreen(this, true);
     }
     else
     {
-        // Switching off before full screen was ever on keeps the current style.
-        if (m_bFullScreen)
-            SetWindowLong(GWL_STYLE, static_cast<LONG>(m_dwSavedStyle));
         m_bFullScreen = false;
+        GetBackend()->SetFullScreen(this, false);
         ShowWindow(SW_SHOWMAXIMIZED);
         SetMenu(&m_menu);
-        RecalcLayout(TRUE);
     }
+    RecalcLayout(TRUE);
 }

@@ -14,7 +14,6 @@ public:
     bool IsFullScreen() const { return m_bFullScreen; }
 
     CMenu m_menu;
-    DWORD m_dwSavedStyle = 0;
 
 protected:
     bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -22,7 +21,5 @@ protected:
     LRESULT OnSetFullScreen(WPARAM wParam, LPARAM lParam);
 
 private:
-    // Whether the windowed style is saved; a second request to switch on must not save the
-    // already stripped style over it.
     bool m_bFullScreen = false;
 };

@@ -70,7 +70,9 @@ public:
     virtual void DestroyNativeWindow(CWnd* pWnd) = 0;
     virtual void ShowWindow(CWnd* pWnd, int nCmdShow) = 0;
     virtual void SetWindowPos(CWnd* pWnd, int x, int y, int cx, int cy, UINT nFlags) = 0;
-    virtual void StyleChanged(CWnd* pWnd, DWORD dwOldStyle, DWORD dwNewStyle) = 0;
+    // A frame in the window manager's full screen (no caption, border or panels, over the whole
+    // screen), or back to its windowed placement.
+    virtual void SetFullScreen(CWnd* pFrame, bool bOn) = 0;
     virtual void SetWindowText(CWnd* pWnd, const std::string& text) = 0;
     virtual void GetClientRect(const CWnd* pWnd, RECT* pRect) = 0;
     virtual void GetWindowRect(const CWnd* pWnd, RECT* pRect) = 0;

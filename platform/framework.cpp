@@ -311,22 +311,6 @@ void CWnd::GetWindowRect(RECT* pRect) const
         GetBackend()->GetWindowRect(this, pRect);
 }
 
-LONG CWnd::GetWindowLong(int nIndex) const
-{
-    return nIndex == GWL_STYLE ? static_cast<LONG>(m_dwStyle) : 0;
-}
-
-LONG CWnd::SetWindowLong(int nIndex, LONG dwNewLong)
-{
-    if (nIndex != GWL_STYLE)
-        return 0;
-    const DWORD dwOld = m_dwStyle;
-    m_dwStyle = static_cast<DWORD>(dwNewLong);
-    if (m_bHasWindow)
-        GetBackend()->StyleChanged(this, dwOld, m_dwStyle);
-    return static_cast<LONG>(dwOld);
-}
-
 BOOL CWnd::SetWindowPos(const CWnd* /*pInsertAfter*/, int x, int y, int cx, int cy, UINT nFlags)
 {
     if (!m_bHasWindow)

@@ -141,8 +141,6 @@ public:
     void GetClientRect(RECT* pRect) const;
     void GetWindowRect(RECT* pRect) const;
     DWORD GetStyle() const { return m_dwStyle; }
-    LONG GetWindowLong(int nIndex) const;
-    LONG SetWindowLong(int nIndex, LONG dwNewLong);
     BOOL SetWindowPos(const CWnd* pInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
     BOOL ShowWindow(int nCmdShow);
     bool IsVisible() const { return m_bVisible; }

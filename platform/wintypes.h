@@ -129,7 +129,6 @@ constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-constexpr int GWL_STYLE = -16;
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;

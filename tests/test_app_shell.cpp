@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr DWORD CAPTION_AND_FRAME = WS_CAPTION | WS_THICKFRAME;
-
 TEST(AppShell, StartsMaximizedThenTurnsFullScreen)
 {
     HeadlessOptions o;
@@ -26,44 +24,43 @@ TEST(AppShell, StartsMaximizedThenTurnsFullScreen)
     EXPECT_EQ(pFrame->GetWindowText(), "Untitled - Halvren");
     EXPECT_TRUE(pFrame->IsVisible());
     EXPECT_TRUE(pFrame->AcceptsDroppedFiles());
-    // The start message has asked for full screen: borderless, no menu, a little past every
-    // edge of the screen.
+    // The start has asked for full screen: the window manager's, with no menu, over exactly
+    // the screen.
     EXPECT_TRUE(pFrame->IsFullScreen());
-    EXPECT_EQ(pFrame->GetStyle() & CAPTION_AND_FRAME, 0u);
+    EXPECT_TRUE(session.Backend().IsFullScreen(pFrame));
     EXPECT_FALSE(session.Backend().HasMenuBar(pFrame));
-    EXPECT_EQ(session.Backend().WindowRect(pFrame), (RECT{-2, -2, 1282, 1026}));
+    EXPECT_EQ(session.Backend().WindowRect(pFrame), (RECT{0, 0, 1280, 1024}));
     // The frame was painted: the view's first frame was swapped.
     EXPECT_GE(session.Backend().SwapCount(), 1u);
 }
 
-TEST(AppShell, FullScreenRoundTripRestoresCaptionAndBorder)
+TEST(AppShell, FullScreenRoundTripRestoresTheMenuAndTheMaximisedWindow)
 {
     HeadlessSession session;
     CMainFrame* pFrame = session.Frame();
     ASSERT_NE(pFrame, nullptr);
     pFrame->SetFullScreen(false);
     ASSERT_FALSE(pFrame->IsFullScreen());
-    const DWORD windowed = pFrame->GetStyle();
-    ASSERT_EQ(windowed & CAPTION_AND_FRAME, CAPTION_AND_FRAME);
+    EXPECT_FALSE(session.Backend().IsFullScreen(pFrame));
     EXPECT_TRUE(session.Backend().HasMenuBar(pFrame));
     EXPECT_EQ(pFrame->GetShowState(), SW_SHOWMAXIMIZED);
 
-    // On, and on again: the second request must not save the stripped style.
+    // On, and on again: still full screen, no menu.
     pFrame->PostMessage(WM_SETFULLSCREEN, 1, 0);
     pFrame->PostMessage(WM_SETFULLSCREEN, 1, 0);
     session.Backend().Pump();
-    EXPECT_EQ(pFrame->GetStyle() & CAPTION_AND_FRAME, 0u);
+    EXPECT_TRUE(session.Backend().IsFullScreen(pFrame));
     EXPECT_FALSE(session.Backend().HasMenuBar(pFrame));
 
     pFrame->PostMessage(WM_SETFULLSCREEN, 0, 0);
     session.Backend().Pump();
-    EXPECT_EQ(pFrame->GetStyle() & CAPTION_AND_FRAME, CAPTION_AND_FRAME);
-    EXPECT_EQ(pFrame->GetStyle() & ~(WS_MAXIMIZE | WS_VISIBLE), windowed & ~(WS_MAXIMIZE | WS_VISIBLE));
+    EXPECT_FALSE(session.Backend().IsFullScreen(pFrame));
     EXPECT_TRUE(session.Backend().HasMenuBar(pFrame));
     EXPECT_EQ(pFrame->GetShowState(), SW_SHOWMAXIMIZED);
     // A wParam other than 1 switches off too; switching off twice changes nothing more.
     pFrame->SendMessage(WM_SETFULLSCREEN, 7, 0);
-    EXPECT_EQ(pFrame->GetStyle() & CAPTION_AND_FRAME, CAPTION_AND_FRAME);
+    EXPECT_FALSE(session.Backend().IsFullScreen(pFrame));
+    EXPECT_TRUE(session.Backend().HasMenuBar(pFrame));
 }
 
 TEST(AppShell, MenuAndAcceleratorsAreTheResources)

@@ -19,6 +19,7 @@ struct CHeadlessBackend::Window
     bool bTopLevel = false;
     bool bInvalid = false;
     bool bHasMenu = false;
+    bool bFullScreen = false;
     int nConfig = -1; // index into the display's configs once a format is fixed
     std::map<UINT, std::pair<UINT, std::uint64_t>> timers; // id -> (period, next due time)
 };
@@ -431,7 +432,23 @@ void CHeadlessBackend::SetWindowPos(CWnd* pWnd, int x, int y, int cx, int cy, UI
     }
 }
 
-void CHeadlessBackend::StyleChanged(CWnd* /*pWnd*/, DWORD /*dwOldStyle*/, DWORD /*dwNewStyle*/) {}
+void CHeadlessBackend::SetFullScreen(CWnd* pWnd, bool bOn)
+{
+    Window* pData = Data(pWnd);
+    if (!pData || !pData->bTopLevel)
+        return;
+    pData->bFullScreen = bOn;
+    // Full screen covers the screen exactly; off, the frame's maximised placement follows.
+    if (bOn)
+        pData->rcWindow =
+            RECT{0, 0, Device(m_options.nScreenWidth), Device(m_options.nScreenHeight)};
+}
+
+bool CHeadlessBackend::IsFullScreen(const CWnd* pWnd) const
+{
+    const Window* pData = Data(pWnd);
+    return pData && pData->bFullScreen;
+}
 
 void CHeadlessBackend::SetWindowText(CWnd* /*pWnd*/, const std::string& /*text*/) {}
 

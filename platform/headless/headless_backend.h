@@ -108,9 +108,11 @@ public:
     const std::vector<std::string>& DialogsShown() const { return m_dialogsShown; }
     bool QuitPosted() const { return m_bQuit; }
     int ExitCode() const { return m_nExitCode; }
-    // Whether a frame is in full-screen placement, and its window rectangle.
+    // A window's rectangle on the screen.
     RECT WindowRect(const CWnd* pWnd) const;
     bool HasMenuBar(const CWnd* pWnd) const;
+    // Whether a frame is in full screen.
+    bool IsFullScreen(const CWnd* pWnd) const;
     std::string GlRenderer() const;
     // The period of pWnd's timer nIDEvent in ms, 0 when it is not running.
     UINT TimerPeriod(const CWnd* pWnd, UINT nIDEvent) const;
@@ -127,7 +129,7 @@ public:
     void DestroyNativeWindow(CWnd* pWnd) override;
     void ShowWindow(CWnd* pWnd, int nCmdShow) override;
     void SetWindowPos(CWnd* pWnd, int x, int y, int cx, int cy, UINT nFlags) override;
-    void StyleChanged(CWnd* pWnd, DWORD dwOldStyle, DWORD dwNewStyle) override;
+    void SetFullScreen(CWnd* pFrame, bool bOn) override;
     void SetWindowText(CWnd* pWnd, const std::string& text) override;
     void GetClientRect(const CWnd* pWnd, RECT* pRect) override;
     void GetWindowRect(const CWnd* pWnd, RECT* pRect) override;

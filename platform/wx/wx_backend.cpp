@@ -474,7 +474,7 @@ public:
     void DestroyNativeWindow(CWnd* pWnd) override;
     void ShowWindow(CWnd* pWnd, int nCmdShow) override;
     void SetWindowPos(CWnd* pWnd, int x, int y, int cx, int cy, UINT nFlags) override;
-    void StyleChanged(CWnd* pWnd, DWORD dwOldStyle, DWORD dwNewStyle) override;
+    void SetFullScreen(CWnd* pFrame, bool bOn) override;
     void SetWindowText(CWnd* pWnd, const std::string& text) override;
     void GetClientRect(const CWnd* pWnd, RECT* pRect) override;
     void GetWindowRect(const CWnd* pWnd, RECT* pRect) override;
@@ -788,19 +788,6 @@ void CWxBackend::SetWindowPos(CWnd* pWnd, int x, int y, int cx, int cy, UINT nFl
     const bool bSize = !(nFlags & SWP_NOSIZE);
     if (HalvrenFrame* pFrame = pData->pFrame)
     {
-        // Without a caption and over the whole screen: the window manager's full screen, which
-        // also keeps panels and docks off the window.
-        const int cxScreen = GetSystemMetrics(SM_CXSCREEN);
-        const int cyScreen = GetSystemMetrics(SM_CYSCREEN);
-        if (!(pWnd->GetStyle() & WS_CAPTION) && bMove && bSize && x <= 0 && y <= 0 &&
-            x + cx >= cxScreen && y + cy >= cyScreen)
-        {
-            if (!pFrame->IsFullScreen())
-                pFrame->ShowFullScreen(true, wxFULLSCREEN_ALL);
-            return;
-        }
-        if (pFrame->IsFullScreen())
-            pFrame->ShowFullScreen(false);
         const double s = ScaleOf(pFrame);
         if (bMove && bSize)
             pFrame->SetSize(ToLogical(x, s), ToLogical(y, s), ToLogical(cx, s), ToLogical(cy, s));
@@ -832,13 +819,14 @@ void CWxBackend::SetWindowPos(CWnd* pWnd, int x, int y, int cx, int cy, UINT nFl
     NotifySize(pData, SIZE_RESTORED, rc.right - rc.left, rc.bottom - rc.top);
 }
 
-void CWxBackend::StyleChanged(CWnd* pWnd, DWORD /*dwOldStyle*/, DWORD dwNewStyle)
+void CWxBackend::SetFullScreen(CWnd* pWnd, bool bOn)
 {
     NativeWindow* pData = Data(pWnd);
-    if (!pData)
+    if (!pData || !pData->pFrame)
         return;
-    if (pData->pFrame && (dwNewStyle & WS_CAPTION) && pData->pFrame->IsFullScreen())
-        pData->pFrame->ShowFullScreen(false);
+    // The window manager's full screen also keeps panels and docks off the window.
+    if (pData->pFrame->IsFullScreen() != bOn)
+        pData->pFrame->ShowFullScreen(bOn, wxFULLSCREEN_ALL);
 }
 
 void CWxBackend::SetWindowText(CWnd* pWnd, const std::string& text)
