@@ -515,6 +515,78 @@ BOOL CView::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow(cs)
 
 void CView::OnInitialUpdate() { Invalidate(TRUE); }
 
+namespace
+{
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+} // namespace
+
+bool CView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message)
+    {
+    case WM_CREATE:
+        *pResult = OnCreate();
+        return true;
+    case WM_SIZE:
+        Default();
+        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
+               HIWORD(static_cast<std::uintptr_t>(lParam)));
+        *pResult = 0;
+        return true;
+    case WM_ERASEBKGND:
+        // A view draws its whole client area on every paint.
+        *pResult = FALSE;
+        return true;
+    case WM_PAINT:
+        // The paint validates the window, whatever it draws.
+        GetBackend()->BeginPaint(this);
+        OnPaint();
+        GetBackend()->EndPaint(this);
+        *pResult = 0;
+        return true;
+    case WM_DESTROY:
+        OnDestroy();
+        *pResult = 0;
+        return true;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT>(wParam));
+        *pResult = 0;
+        return true;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
+        *pResult = 0;
+        return true;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
+        *pResult = 0;
+        return true;
+    case WM_MOUSEMOVE:
+        OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam));
+        *pResult = 0;
+        return true;
+    case WM_LBUTTONUP:
+        OnLButtonUp(static_cast<UINT>(wParam), PointOf(lParam));
+        *pResult = 0;
+        return true;
+    case WM_KEYUP:
+        OnKeyUp(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
+                HIWORD(static_cast<std::uintptr_t>(lParam)));
+        *pResult = 0;
+        return true;
+    case WM_KEYDOWN:
+        OnKeyDown(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
+                  HIWORD(static_cast<std::uintptr_t>(lParam)));
+        *pResult = 0;
+        return true;
+    case WM_MOUSEWHEEL:
+        *pResult = OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), PointOf(lParam));
+        return true;
+    default:
+        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+    }
+}
+
+
 bool CView::OnCmdMsg(UINT /*nID*/) { return false; }
 
 // ---------------------------------------------------------------------------------------------

@@ -242,12 +242,27 @@ public:
     ~CView() override;
     CDocument* GetDocument() const { return m_pDocument; }
     virtual void OnInitialUpdate();
-    virtual void OnDraw(CDC* pDC) = 0;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     bool OnCmdMsg(UINT nID) override;
 
+    // The window's life and its input, unpacked for the view: points in client pixels (y down),
+    // virtual-key codes with their repeat count and flags.
+    virtual int OnCreate() { return 0; }
+    virtual void OnSize(UINT /*nType*/, int /*cx*/, int /*cy*/) {}
+    virtual void OnPaint() {}
+    virtual void OnDestroy() {}
+    virtual void OnTimer(UINT /*nIDEvent*/) {}
+    virtual void OnLButtonDown(UINT /*nFlags*/, POINT /*point*/) {}
+    virtual void OnMouseMove(UINT /*nFlags*/, POINT /*point*/) {}
+    virtual void OnLButtonUp(UINT /*nFlags*/, POINT /*point*/) {}
+    virtual void OnRButtonDown(UINT /*nFlags*/, POINT /*point*/) {}
+    virtual void OnKeyDown(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) {}
+    virtual void OnKeyUp(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) {}
+    virtual BOOL OnMouseWheel(UINT /*nFlags*/, short /*zDelta*/, POINT /*point*/) { return TRUE; }
+
 protected:
     friend class CDocument;
+    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void PostNcDestroy() override { DeleteWhenIdle(); }
 
 private:

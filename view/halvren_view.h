@@ -50,22 +50,20 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnInitialUpdate() override;
-    void OnDraw(CDC* pDC) override;
     // The pixel format this window asks for: colour, depth and double-buffer choices.
     virtual void GetPixelFormatRequest(int& nColourChoice, int& nDepthChoice, int& bDoubleBuffer);
 
     CHalvrenDoc* GetDocument() const;
 
     // --- window set-up and life ---------------------------------------------------------------
-    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    int OnCreate() override;
     bool SetupPixelFormat();
     void CreateRGBPalette();
     void InitGL();
     void BuildOutlineFont();
-    void OnSize(UINT nType, int cx, int cy);
-    BOOL OnEraseBkgnd(CDC* pDC);
-    void OnDestroy();
-    void OnPaint();
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnDestroy() override;
+    void OnPaint() override;
     void InitProbe();
 
     // --- frame composition ------------------------------------------------------------------
@@ -78,7 +76,7 @@ public:
     void DrawTitleCard1();
     void DrawTitleCard2();
     // --- the presentation's steps and its input ---------------------------------------------------
-    void OnRButtonDown(UINT nFlags, POINT point);
+    void OnRButtonDown(UINT nFlags, POINT point) override;
     void SetUpTrialExample(const TrialRecord& record);
     void PlaceObjectRects(int nSideFlag);
     // The side flag of the example on screen: the current trial's in a trial example, else 1
@@ -86,13 +84,13 @@ public:
     int CurrentSideFlag() const;
     // The S key: the example on screen back to how it started.
     void RestoreStartOrientation();
-    void OnTimer(UINT nIDEvent);
-    void OnLButtonDown(UINT nFlags, POINT point);
-    void OnMouseMove(UINT nFlags, POINT point);
-    void OnLButtonUp(UINT nFlags, POINT point);
-    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
-    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-    BOOL OnMouseWheel(UINT nFlags, short zDelta, POINT point);
+    void OnTimer(UINT nIDEvent) override;
+    void OnLButtonDown(UINT nFlags, POINT point) override;
+    void OnMouseMove(UINT nFlags, POINT point) override;
+    void OnLButtonUp(UINT nFlags, POINT point) override;
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, POINT point) override;
     void OnFullScreen();
 
     // --- recovery examples: display objects, fitting, the scene --------------------------------
@@ -224,8 +222,6 @@ public:
     // What the view asks of the program around it: its window, the screen, dialogs, OpenGL.
     CHost& Host() const { return *m_pHost; }
 
-protected:
-    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     void ReleaseLighting();

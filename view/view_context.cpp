@@ -26,7 +26,7 @@ void CHalvrenView::GetPixelFormatRequest(int& nColourChoice, int& nDepthChoice, 
     bDoubleBuffer = 1;
 }
 
-int CHalvrenView::OnCreate(LPCREATESTRUCT /*lpCreateStruct*/)
+int CHalvrenView::OnCreate()
 {
     if (!SetupPixelFormat())
         return 0; // the window opens without a rendering context
@@ -166,12 +166,6 @@ void CHalvrenView::OnSize(UINT /*nType*/, int cx, int cy)
     m_nClientHeight = cy;
     // About the centres of the two lower panes, each over the object drawn there.
     PlaceObjectRects(CurrentSideFlag());
-}
-
-BOOL CHalvrenView::OnEraseBkgnd(CDC* /*pDC*/)
-{
-    // Every paint redraws the whole client area.
-    return FALSE;
 }
 
 void CHalvrenView::OnDestroy()

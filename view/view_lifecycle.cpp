@@ -8,11 +8,6 @@
 
 IMPLEMENT_DYNCREATE(CHalvrenView)
 
-namespace
-{
-POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
-} // namespace
-
 CHalvrenView::CHalvrenView() : m_pHost(std::make_unique<CWindowHost>(this)) {}
 
 CHalvrenView::~CHalvrenView()
@@ -30,76 +25,6 @@ CHalvrenDoc* CHalvrenView::GetDocument() const
 }
 
 BOOL CHalvrenView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
-
-void CHalvrenView::OnDraw(CDC* /*pDC*/)
-{
-    // Everything is drawn by the paint handler with OpenGL.
-}
-
-bool CHalvrenView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    switch (message)
-    {
-    case WM_CREATE:
-        *pResult = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
-        return true;
-    case WM_SIZE:
-        Default();
-        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
-               HIWORD(static_cast<std::uintptr_t>(lParam)));
-        *pResult = 0;
-        return true;
-    case WM_ERASEBKGND:
-        *pResult = OnEraseBkgnd(nullptr);
-        return true;
-    case WM_PAINT:
-        // The paint validates the window, whatever it draws.
-        GetBackend()->BeginPaint(this);
-        OnPaint();
-        GetBackend()->EndPaint(this);
-        *pResult = 0;
-        return true;
-    case WM_DESTROY:
-        OnDestroy();
-        *pResult = 0;
-        return true;
-    case WM_TIMER:
-        OnTimer(static_cast<UINT>(wParam));
-        *pResult = 0;
-        return true;
-    case WM_RBUTTONDOWN:
-        OnRButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
-        *pResult = 0;
-        return true;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
-        *pResult = 0;
-        return true;
-    case WM_MOUSEMOVE:
-        OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam));
-        *pResult = 0;
-        return true;
-    case WM_LBUTTONUP:
-        OnLButtonUp(static_cast<UINT>(wParam), PointOf(lParam));
-        *pResult = 0;
-        return true;
-    case WM_KEYUP:
-        OnKeyUp(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
-                HIWORD(static_cast<std::uintptr_t>(lParam)));
-        *pResult = 0;
-        return true;
-    case WM_KEYDOWN:
-        OnKeyDown(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
-                  HIWORD(static_cast<std::uintptr_t>(lParam)));
-        *pResult = 0;
-        return true;
-    case WM_MOUSEWHEEL:
-        *pResult = OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), PointOf(lParam));
-        return true;
-    default:
-        return CView::OnWndMsg(message, wParam, lParam, pResult);
-    }
-}
 
 bool CHalvrenView::OnCmdMsg(UINT nID)
 {
