@@ -251,13 +251,12 @@ is_fullscreen()
     ((x <= 0 && y <= 0 && x + w >= sw && y + h >= sh))
 }
 
-# focus_window WID: activates the window and waits until it has the keyboard focus, so that
-# xdotool key/type reach it.
-focus_window()
+# wait_for_focus WID: waits until the window has the keyboard focus by itself, as a person
+# finds it: nothing is raised or activated, so a window that never gets the keyboard (or loses
+# it to a dialog it left behind) fails here.
+wait_for_focus()
 {
-    local wid=$1
-    timeout 10 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
-    _desktop_until 10 _desktop_has_focus "$wid"
+    _desktop_until 10 _desktop_has_focus "$1"
 }
 
 _desktop_has_focus()
@@ -338,7 +337,7 @@ _desktop_region_changed()
 # (openbox's Alt+F4 on the focused window).
 close_window()
 {
-    focus_window "$1" || return 1
+    wait_for_focus "$1" || return 1
     xdotool key alt+F4
 }
 
@@ -545,7 +544,7 @@ halvren_expect_exit()
 # halvren_quit_with_esc: Esc in the main window, after which the program must end with 0.
 halvren_quit_with_esc()
 {
-    focus_window "$HALVREN_WID" || fail "no keyboard focus"
+    wait_for_focus "$HALVREN_WID" || fail "the window does not have the keyboard"
     xdotool key Escape
     halvren_expect_exit 0 "Esc"
 }

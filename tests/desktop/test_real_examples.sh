@@ -14,7 +14,7 @@ desktop_start
 
 halvren_start app "$bin"
 start=$(wait_for_steady start 20 real_example_shown) || fail "the first real example was not drawn"
-focus_window "$HALVREN_WID" || fail "no keyboard focus"
+wait_for_focus "$HALVREN_WID" || fail "the window did not get the keyboard when it opened"
 
 # --- I and C: the image pane's layers ----------------------------------------------------------
 image_layers() # FILE OBJECT POINTS: whether the image pane shows its lit object, its red points
