@@ -27,7 +27,7 @@ void CHalvrenView::OnTimer(UINT /*nIDEvent*/)
         {
             m_matObjectRot[0] = step * m_matObjectRot[0];
             m_matObjectRot[1] = step * m_matObjectRot[1];
-            if (m_bSessionTrialOpen && m_nMode == MODE_SET_1)
+            if (m_bSessionTrialOpen)
                 m_sessionRow.nAutoRotateMs += VIEW_TIMER_MS;
         }
     }
@@ -64,7 +64,7 @@ void CHalvrenView::OnMouseMove(UINT /*nFlags*/, POINT point)
         CMatrix3& rotation = m_matObjectRot[m_nDragObject];
         const CMatrix3 turn = ry * rx;
         rotation = turn * rotation;
-        if (m_bSessionTrialOpen && m_nMode == MODE_SET_1 && (m_nDragObject & ~1) == 0)
+        if (m_bSessionTrialOpen)
             m_sessionRow.dDragDeg[m_nDragObject] += RotationAngleDeg(turn);
         m_ptDragLast = point;
     }

@@ -4,11 +4,25 @@
 #include "presentation/setup_file.h"
 #include "view/halvren_view.h"
 
+SetupValues CHalvrenView::CurrentSetup() const
+{
+    SetupValues values;
+    values.dScreenWidthCm = m_dScreenWidthCm;
+    values.dScreenHeightCm = m_dScreenHeightCm;
+    values.dEdgeAdjStepCm = m_dEdgeAdjStepCm;
+    values.dAngleAdjStepDeg = m_dAngleAdjStepDeg;
+    values.dProbeRadiusCm = m_dProbeRadiusCm;
+    values.dProbeLengthCm = (m_vProbeTip - m_vProbeBase).Length();
+    values.fViewDistanceCm = m_fViewDistanceCm;
+    values.fComparisonSize = m_fComparisonSize;
+    return values;
+}
+
 void CHalvrenView::OnParameters()
 {
-    const double dProbeLength = (m_vProbeTip - m_vProbeBase).Length();
-    CParDlg dlg(m_dScreenWidthCm, m_dScreenHeightCm, m_dEdgeAdjStepCm, m_dAngleAdjStepDeg,
-                m_dProbeRadiusCm, dProbeLength, m_fViewDistanceCm, m_fComparisonSize);
+    const SetupValues v = CurrentSetup();
+    CParDlg dlg(v.dScreenWidthCm, v.dScreenHeightCm, v.dEdgeAdjStepCm, v.dAngleAdjStepDeg,
+                v.dProbeRadiusCm, v.dProbeLengthCm, v.fViewDistanceCm, v.fComparisonSize);
     if (Host().ModalDialog(dlg) != IDOK)
         return;
     ApplyParameters(dlg.Values());

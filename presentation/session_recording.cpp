@@ -30,14 +30,7 @@ void CHalvrenView::BeginSession(const std::string& path, const std::string& byte
     facts.nTrialFileBytes = bytes.size();
     facts.strTrialFileSha256 = Sha256Hex(bytes);
     facts.nTrials = m_arrTrials.size();
-    facts.setup.dScreenWidthCm = m_dScreenWidthCm;
-    facts.setup.dScreenHeightCm = m_dScreenHeightCm;
-    facts.setup.dEdgeAdjStepCm = m_dEdgeAdjStepCm;
-    facts.setup.dAngleAdjStepDeg = m_dAngleAdjStepDeg;
-    facts.setup.dProbeRadiusCm = m_dProbeRadiusCm;
-    facts.setup.dProbeLengthCm = (m_vProbeTip - m_vProbeBase).Length();
-    facts.setup.fViewDistanceCm = m_fViewDistanceCm;
-    facts.setup.fComparisonSize = m_fComparisonSize;
+    facts.setup = CurrentSetup();
     facts.nScreenWidth = Host().ScreenWidth();
     facts.nScreenHeight = Host().ScreenHeight();
     facts.nWindowWidth = m_nClientWidth;

@@ -145,6 +145,8 @@ public:
     // --- the physical set-up -----------------------------------------------------------------
     // ID_PARAMETERS: the parameters dialog on the current values; its OK hands them back.
     void OnParameters();
+    // The eight values of the set-up in use, as the parameters dialog shows them.
+    SetupValues CurrentSetup() const;
     // Takes the eight values as the dialog's OK hands them over: the screen size in cm, the
     // steps and the probe radius; the probe tip moved along the probe's direction to the new
     // length; the view distance and comparison size; the size of a screen pixel from the new
