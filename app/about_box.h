@@ -1,12 +1,12 @@
 // The About box: the application's name and version.
 #pragma once
 
-#include "platform/framework.h"
+#include "host/dialog.h"
 
 const DialogTemplate& AboutBoxTemplate();
 
 class CAboutBox : public CDialog
 {
 public:
-    CAboutBox() : CDialog(&AboutBoxTemplate()) {}
+    explicit CAboutBox(CHost* pHost) : CDialog(&AboutBoxTemplate(), pHost) {}
 };

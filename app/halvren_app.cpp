@@ -1,55 +1,235 @@
 #include "app/halvren_app.h"
 
 #include "app/about_box.h"
-#include "app/halvren_doc.h"
-#include "app/main_frame.h"
 #include "app/resource.h"
 #include "view/halvren_view.h"
 
-CHalvrenApp::CHalvrenApp() : CWinApp("Halvren") { AfxSetResources(&HalvrenResources()); }
-
-BOOL CHalvrenApp::InitInstance()
+CHalvrenApp::CHalvrenApp(CHost& host, std::unique_ptr<CSettingsStore> pSettings,
+                         StartOptions options)
+    : m_host(host), m_pSettings(std::move(pSettings)), m_options(std::move(options)), m_doc(host)
 {
-    // Common controls and OLE need no initialisation on this platform, and the control
-    // container has nothing to enable; the base class's start-up still runs.
-    CWinApp::InitInstance();
+    // The recent-file list, four entries, lives in the settings.
+    m_pRecentFileList = std::make_unique<CRecentFileList>(4, m_pSettings.get());
+    m_pRecentFileList->ReadList();
+    m_doc.m_onTitleChanged = [this] { UpdateFrameTitle(); };
+    m_doc.m_onPathNamed = [this](const std::string& path) { AddToRecentFileList(path); };
+}
 
-    // Settings, the recent-file list among them, live in the user's configuration folder under
-    // the company key and the application's name.
-    SetRegistryKey("Local AppWizard-Generated Applications");
-    LoadStdProfileSettings(4);
+CHalvrenApp::~CHalvrenApp()
+{
+    // A view still open (the host never closed its window) goes the way a closed one does.
+    OnClose();
+}
 
-    auto* pTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CHalvrenDoc),
-                                             RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CHalvrenView));
-    AddDocTemplate(pTemplate);
+BOOL CHalvrenApp::InitInstance(const std::string& strDocument)
+{
+    m_host.SetMenu(m_frame.Menu());
+    m_host.SetTitle(AppTitle());
 
-    // The document type is registered with the desktop when the program is installed.
-    EnableShellOpen();
-    RegisterShellFileTypes(TRUE);
+    // The view's window: its pixel format, palette, context, GL state and timer.
+    m_pView = std::make_unique<CHalvrenView>(m_host, m_options);
+    m_pView->OnCreate();
 
-    CCommandLineInfo cmdInfo;
-    ParseCommandLine(cmdInfo);
-    if (!ProcessShellCommand(cmdInfo))
+    const BOOL bDocument =
+        strDocument.empty() ? m_doc.OnNewDocument() : m_doc.OnOpenDocument(strDocument);
+    if (!bDocument)
+    {
+        OnClose();
         return FALSE;
+    }
+    if (!strDocument.empty())
+        m_doc.SetPathName(strDocument);
 
-    m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
-    m_pMainWnd->UpdateWindow();
-    m_pMainWnd->DragAcceptFiles(TRUE);
+    m_pView->OnInitialUpdate();
+    UpdateFrameTitle();
+    m_host.ShowMainWindow();
+
+    ApplyStartOptions(*m_pView, m_options);
     return TRUE;
+}
+
+int CHalvrenApp::ExitInstance()
+{
+    // Each change of the recent-file list was written when it was made, and only what could not
+    // be written then is tried again: writing the list as this run last read it would undo what
+    // another instance of the program stored since.
+    if (m_pSettings)
+        m_pSettings->Flush();
+    return 0;
+}
+
+void CHalvrenApp::UpdateFrameTitle()
+{
+    m_host.SetTitle(m_frame.FrameTitle(m_doc.GetTitle()));
+}
+
+void CHalvrenApp::AddToRecentFileList(const std::string& path)
+{
+    // Another instance may have stored files since this one read the list: the new entry goes on
+    // top of the list as it is stored now, and that list is written.
+    if (m_pSettings)
+        m_pSettings->Reload();
+    m_pRecentFileList->ReadList();
+    m_pRecentFileList->Add(path);
+    m_pRecentFileList->WriteList();
 }
 
 bool CHalvrenApp::OnCmdMsg(UINT nID)
 {
-    if (nID == ID_APP_ABOUT)
+    if (m_pView && m_pView->OnCmdMsg(nID))
+        return true;
+    if (m_doc.OnCmdMsg(nID))
+        return true;
+    switch (nID)
     {
+    case ID_FILE_NEW:
+        OnFileNew();
+        return true;
+    case ID_APP_EXIT:
+        OnAppExit();
+        return true;
+    case ID_APP_ABOUT:
         OnAppAbout();
         return true;
+    default:
+        return false;
     }
-    return CWinApp::OnCmdMsg(nID);
+}
+
+void CHalvrenApp::OnFileNew()
+{
+    // The one document starts again, and with it the view.
+    if (!m_doc.OnNewDocument() || !m_pView)
+        return;
+    m_pView->OnInitialUpdate();
+    UpdateFrameTitle();
+}
+
+void CHalvrenApp::OnAppExit()
+{
+    m_host.CloseMainWindow();
 }
 
 void CHalvrenApp::OnAppAbout()
 {
-    CAboutBox aboutDlg;
+    CAboutBox aboutDlg(&m_host);
     aboutDlg.DoModal();
+}
+
+// --- events from the host ----------------------------------------------------------------------
+
+void CHalvrenApp::OnSize(int cx, int cy)
+{
+    if (m_pView)
+        m_pView->OnSize(SIZE_RESTORED, cx, cy);
+}
+
+void CHalvrenApp::OnPaint()
+{
+    if (m_pView)
+        m_pView->OnPaint();
+}
+
+void CHalvrenApp::OnTimer()
+{
+    if (m_pView)
+        m_pView->OnTimer(VIEW_TIMER_ID);
+}
+
+void CHalvrenApp::OnMouse(MouseAction action, UINT nFlags, POINT point)
+{
+    if (!m_pView)
+        return;
+    // A press or release never arrives from a place the view was not told the pointer had
+    // reached: a toolkit may fold a burst of motion into the release (GTK does when the program
+    // is busy), and a drag must still end where the button came up. The move comes first, with
+    // the buttons as they were before this press or release.
+    const bool bMoved =
+        !m_bPointerKnown || point.x != m_ptLastPointer.x || point.y != m_ptLastPointer.y;
+    m_bPointerKnown = true;
+    m_ptLastPointer = point;
+    if (action != MouseAction::Move && bMoved)
+    {
+        UINT nMoveFlags = nFlags;
+        switch (action)
+        {
+        case MouseAction::LeftDown:
+            nMoveFlags &= ~MK_LBUTTON;
+            break;
+        case MouseAction::RightDown:
+            nMoveFlags &= ~MK_RBUTTON;
+            break;
+        case MouseAction::LeftUp:
+            nMoveFlags |= MK_LBUTTON;
+            break;
+        case MouseAction::RightUp:
+            nMoveFlags |= MK_RBUTTON;
+            break;
+        case MouseAction::Move:
+            break;
+        }
+        m_pView->OnMouseMove(nMoveFlags, point);
+        if (!m_pView)
+            return;
+    }
+    switch (action)
+    {
+    case MouseAction::Move:
+        m_pView->OnMouseMove(nFlags, point);
+        break;
+    case MouseAction::LeftDown:
+        m_pView->OnLButtonDown(nFlags, point);
+        break;
+    case MouseAction::LeftUp:
+        m_pView->OnLButtonUp(nFlags, point);
+        break;
+    case MouseAction::RightDown:
+        m_pView->OnRButtonDown(nFlags, point);
+        break;
+    case MouseAction::RightUp:
+        // The view does nothing on a right release.
+        break;
+    }
+}
+
+void CHalvrenApp::OnMouseWheel(UINT nFlags, int nDelta, POINT point)
+{
+    if (m_pView)
+        m_pView->OnMouseWheel(nFlags, static_cast<short>(nDelta), point);
+}
+
+void CHalvrenApp::OnKeyDown(UINT nVirtKey, const KeyModifiers& mods, UINT nRepeat)
+{
+    if (!m_pView)
+        return;
+    // A key of the accelerator table is its command instead.
+    const UINT nCmd = TranslateAccelerator(m_frame.Accelerators(), nVirtKey, mods);
+    if (nCmd != 0)
+    {
+        OnCommand(nCmd);
+        return;
+    }
+    m_pView->OnKeyDown(nVirtKey, nRepeat, 0);
+}
+
+void CHalvrenApp::OnKeyUp(UINT nVirtKey, UINT nRepeat)
+{
+    // The flags of a release: the key was down before, and is being released.
+    if (m_pView)
+        m_pView->OnKeyUp(nVirtKey, nRepeat, 0xC000);
+}
+
+void CHalvrenApp::OnCommand(UINT nID)
+{
+    if (m_pView)
+        OnCmdMsg(nID);
+}
+
+void CHalvrenApp::OnClose()
+{
+    if (!m_pView)
+        return;
+    // The view lets its window go (its session ends, its context is released), then goes.
+    std::unique_ptr<CHalvrenView> pView = std::move(m_pView);
+    pView->OnDestroy();
 }

@@ -4,14 +4,42 @@
 // mistake, and is left as it is.
 #pragma once
 
-#include "platform/framework.h"
+#include "host/types.h"
 
-class CHalvrenDoc : public CDocument
+#include <functional>
+#include <string>
+
+class CHost;
+
+class CHalvrenDoc
 {
-    DECLARE_DYNCREATE(CHalvrenDoc)
-
 public:
-    BOOL OnNewDocument() override;
-    BOOL OnSaveDocument(const std::string& path) override;
-    void Serialize(bool bStoring, std::FILE* pFile) override;
+    explicit CHalvrenDoc(CHost& host) : m_host(host) {}
+
+    BOOL OnNewDocument();
+    // Only a regular file that can be opened (a pipe with no writer would block for good).
+    BOOL OnOpenDocument(const std::string& path);
+    BOOL OnSaveDocument(const std::string& path);
+    // ID_FILE_SAVE, ID_FILE_SAVE_AS; false for any other command.
+    bool OnCmdMsg(UINT nID);
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    const std::string& GetPathName() const { return m_strPathName; }
+    // The path and the title from its file name; the path goes on the recent-file list.
+    void SetPathName(const std::string& path);
+    const std::string& GetTitle() const { return m_strTitle; }
+    // An empty title is "Untitled".
+    void SetTitle(const std::string& title);
+
+    // Told of a new title (the frame's) and of a path to remember (the recent-file list).
+    std::function<void()> m_onTitleChanged;
+    std::function<void(const std::string&)> m_onPathNamed;
+
+private:
+    bool DoSave(const std::string& path);
+
+    CHost& m_host;
+    std::string m_strPathName;
+    std::string m_strTitle;
 };

@@ -7,18 +7,6 @@
 
 namespace
 {
-CHalvrenView* MainView()
-{
-    auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-    return pFrame ? dynamic_cast<CHalvrenView*>(pFrame->GetActiveView()) : nullptr;
-}
-
-PngText DescribeMainView()
-{
-    CHalvrenView* pView = MainView();
-    return pView ? pView->DescribeFrame() : PngText();
-}
-
 std::string ScreenName(const CHalvrenView& view)
 {
     switch (view.m_nMode)
@@ -43,7 +31,7 @@ std::string ScreenName(const CHalvrenView& view)
 }
 } // namespace
 
-void DriveScript(CHeadlessBackend& backend, std::vector<ScriptStep> steps)
+void DriveScript(CHeadlessHost& host, const MainViewOf& view, std::vector<ScriptStep> steps)
 {
     // Answers before any other step are for the dialogs of the start (the subject dialog of
     // --trials or --open): they are queued before the program starts, as a person would type
@@ -51,21 +39,26 @@ void DriveScript(CHeadlessBackend& backend, std::vector<ScriptStep> steps)
     const auto first = std::find_if(steps.begin(), steps.end(), [](const ScriptStep& step) {
         return step.kind != ScriptStep::DialogAnswer && step.kind != ScriptStep::FileAnswer;
     });
-    PlayScript(backend, std::vector<ScriptStep>(steps.begin(), first), nullptr, std::cerr);
+    PlayScript(host, std::vector<ScriptStep>(steps.begin(), first), nullptr, std::cerr);
     steps.erase(steps.begin(), first);
-    backend.SetDriver([steps = std::move(steps)](CHeadlessBackend& b) {
-        if (PlayScript(b, steps, DescribeMainView, std::cerr) != 0)
-            b.PostQuitMessage(1);
+    host.SetDriver([view, steps = std::move(steps)](CHeadlessHost& h) {
+        const SnapshotText describe = [view] {
+            CHalvrenView* pView = view();
+            return pView ? pView->DescribeFrame() : PngText();
+        };
+        if (PlayScript(h, steps, describe, std::cerr) != 0)
+            h.Quit(1);
     });
 }
 
-void DriveRender(CHeadlessBackend& backend, const std::string& dir, bool bRandomSides)
+void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string& dir,
+                 bool bRandomSides)
 {
-    backend.SetDriver([dir, bRandomSides](CHeadlessBackend& b) {
-        CHalvrenView* pView = MainView();
+    host.SetDriver([view, dir, bRandomSides](CHeadlessHost& b) {
+        CHalvrenView* pView = view();
         if (!pView)
         {
-            b.PostQuitMessage(1);
+            b.Quit(1);
             return;
         }
         if (bRandomSides && !pView->m_bRandomSides)
@@ -78,14 +71,14 @@ void DriveRender(CHeadlessBackend& backend, const std::string& dir, bool bRandom
         // Each screen once: paint, write, step on; the step after the last example closes.
         for (int guard = 0; guard < 100000 && !b.QuitPosted(); ++guard)
         {
-            pView->Invalidate();
+            b.Invalidate();
             b.Pump();
             const std::string path = dir + "/" + ScreenName(*pView);
             std::string error;
             if (!WritePng(path, b.LastFrame(), pView->DescribeFrame(), &error))
             {
                 std::cerr << "halvren: " << error << '\n';
-                b.PostQuitMessage(1);
+                b.Quit(1);
                 return;
             }
             b.MouseDown(cx, cy, true);

@@ -2,16 +2,23 @@
 // screen of the presentation to PNG files.
 #pragma once
 
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
-// Makes the backend's driver play 'steps'.
-void DriveScript(CHeadlessBackend& backend, std::vector<ScriptStep> steps);
+class CHalvrenView;
 
-// Makes the backend's driver step through the whole chain from the "DEMO 1" card by right
+// The view of the application running on the host (null before its start and after its end).
+using MainViewOf = std::function<CHalvrenView*()>;
+
+// Makes the host's driver play 'steps'.
+void DriveScript(CHeadlessHost& host, const MainViewOf& view, std::vector<ScriptStep> steps);
+
+// Makes the host's driver step through the whole chain from the "DEMO 1" card by right
 // clicks, writing one PNG per screen into 'dir'. bRandomSides draws the side flags from the
 // seeded generator.
-void DriveRender(CHeadlessBackend& backend, const std::string& dir, bool bRandomSides);
+void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string& dir,
+                 bool bRandomSides);

@@ -1,12 +1,12 @@
-// Start-up: the command line, the backend, the one application object and its message loop.
+// Start-up: the command line, the host (the desktop, or headless), the application on it.
 #include "app/command_line.h"
 #include "app/halvren_app.h"
 #include "app/headless_runs.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 #include "platform/printable.h"
 #include "platform/regular_file.h"
-#include "platform/wx/wx_backend.h"
+#include "platform/wx/wx_host.h"
 #include "presentation/setup_file.h"
 #include "presentation/start_options.h"
 #include "presentation/trial_file.h"
@@ -23,12 +23,25 @@
 
 namespace
 {
-// The one application object.
-CHalvrenApp theApp;
-
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FILE = 3;
 constexpr int EXIT_START = kDisplayExitCode;
+
+// The application on 'host', from its start to the end of the host's event loop.
+template <typename Host>
+int RunApplication(Host& host, const StartOptions& start, const std::string& strDocument,
+                   CHalvrenApp** ppApp = nullptr)
+{
+    CHalvrenApp app(host, host.OpenSettings(kSettingsCompany, kAppName), start);
+    if (ppApp)
+        *ppApp = &app;
+    const int nCode = host.Run(app, [&] { return app.InitInstance(strDocument) != FALSE; });
+    const int nExit = app.ExitInstance();
+    app.OnClose();
+    if (ppApp)
+        *ppApp = nullptr;
+    return nCode != 0 ? nCode : nExit;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,6 +83,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    StartOptions start;
     if (!options.strSetup.empty())
     {
         // Read whole and checked before anything starts: a refused file changes nothing.
@@ -81,20 +95,20 @@ int main(int argc, char** argv)
                       << DescribeSetupFileError(setupError) << '\n';
             return EXIT_FILE;
         }
-        CurrentStartOptions().bSetupGiven = true;
-        CurrentStartOptions().setup = setup;
+        start.bSetupGiven = true;
+        start.setup = setup;
     }
-    CurrentStartOptions().bOpenParameters = options.bParameters;
+    start.bOpenParameters = options.bParameters;
     // --trials was read and checked above; an --open file is read only by the presentation's
     // start, which reports a file it cannot take in a message box, as File > Open does.
-    CurrentStartOptions().strTrialsFile =
+    start.strTrialsFile =
         options.strTrials.empty() ? options.strOpen : options.strTrials;
-    CurrentStartOptions().strDataFolder = options.strData;
+    start.strDataFolder = options.strData;
     // Pictures are made without a subject: --render records no session.
-    CurrentStartOptions().bNoLog = options.bNoLog || !options.strRender.empty();
-    CurrentStartOptions().bSeedGiven = options.bSeedGiven;
-    CurrentStartOptions().nSeed = options.nSeed;
-    CurrentStartOptions().bDemo1 = options.bDemo1 || !options.strRender.empty();
+    start.bNoLog = options.bNoLog || !options.strRender.empty();
+    start.bSeedGiven = options.bSeedGiven;
+    start.nSeed = options.nSeed;
+    start.bDemo1 = options.bDemo1 || !options.strRender.empty();
     if (!options.strRender.empty())
     {
         struct stat st
@@ -150,48 +164,32 @@ int main(int argc, char** argv)
         headless.nScreenWidth = headless.nClientWidth = options.nWidth;
         headless.nScreenHeight = headless.nClientHeight = options.nHeight;
         headless.bEchoMessageBoxes = true;
-        auto backend = std::make_unique<CHeadlessBackend>(headless);
+        CHeadlessHost host(headless);
+        CHalvrenApp* pApp = nullptr;
+        const MainViewOf view = [&pApp]() { return pApp ? pApp->View() : nullptr; };
         if (!options.strRender.empty())
         {
             // The subject dialog of a trial file gets the anonymous subject, and random sides
             // only when a seed says how they fall.
-            backend->QueueDialogAnswer(
+            host.QueueDialogAnswer(
                 [bRandom = options.bSeedGiven](CDialog& dialog, CDialogControls& controls)
                 {
                     controls.SetText(1000, "anonymous");
                     controls.SetCheck(1002, bRandom ? 1 : 0);
                     dialog.OnDialogCommand(IDOK);
                 });
-            DriveRender(*backend, options.strRender, options.bSeedGiven);
+            DriveRender(host, view, options.strRender, options.bSeedGiven);
         }
         else
-            DriveScript(*backend, std::move(steps));
-        SetBackend(std::move(backend));
-    }
-    else
-    {
-        auto backend = CreateWxBackend(argc, argv, &error);
-        if (!backend)
-        {
-            std::cerr << "halvren: " << error << '\n';
-            return EXIT_START;
-        }
-        SetBackend(std::move(backend));
+            DriveScript(host, view, std::move(steps));
+        return RunApplication(host, start, options.strDocument, &pApp);
     }
 
-    theApp.SetCommandLine(options.strDocument.empty()
-                              ? std::vector<std::string>()
-                              : std::vector<std::string>{options.strDocument});
-    int nCode = 1;
-    if (theApp.InitInstance())
+    auto host = CreateWxHost(argc, argv, &error);
+    if (!host)
     {
-        ApplyStartOptions(theApp.m_pMainWnd);
-        nCode = theApp.Run();
+        std::cerr << "halvren: " << error << '\n';
+        return EXIT_START;
     }
-    else
-        theApp.ExitInstance();
-    if (CDocTemplate* pTemplate = theApp.GetDocTemplate())
-        pTemplate->CloseAllDocuments();
-    ResetBackend();
-    return nCode;
+    return RunApplication(*host, start, options.strDocument);
 }

@@ -1,25 +1,37 @@
-// The main frame: one menu, the accelerators, and a borderless full-screen mode that the view
-// asks for.
+// The main frame: its menu, its accelerator keys and its title. The window itself is the host's.
 #pragma once
 
-#include "platform/framework.h"
+#include "host/host.h"
 
-class CMainFrame : public CFrameWnd
+#include <string>
+#include <vector>
+
+// Accelerator keys: a virtual-key code with modifier flags, and the command it sends.
+constexpr BYTE FVIRTKEY = 0x01;
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
+
+struct ACCEL
 {
-    DECLARE_DYNCREATE(CMainFrame)
+    BYTE fVirt;
+    UINT key;
+    UINT cmd;
+};
 
+// The command for a key press with the given modifiers, or 0.
+UINT TranslateAccelerator(const std::vector<ACCEL>& table, UINT vk, const KeyModifiers& mods);
+
+class CMainFrame
+{
 public:
-    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    void SetFullScreen(bool bOn) override;
-    bool IsFullScreen() const { return m_bFullScreen; }
-
-    CMenu m_menu;
-
-protected:
-    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    LRESULT OnSetFullScreen(WPARAM wParam, LPARAM lParam);
+    CMainFrame();
+    const std::vector<MenuItem>& Menu() const { return m_menu; }
+    const std::vector<ACCEL>& Accelerators() const { return m_accelerators; }
+    // "TITLE - Halvren", or the application's title alone without a document title.
+    std::string FrameTitle(const std::string& strDocTitle) const;
 
 private:
-    bool m_bFullScreen = false;
+    std::vector<MenuItem> m_menu;
+    std::vector<ACCEL> m_accelerators;
 };

@@ -1,16 +1,37 @@
-// Resource and command ids of the application.
+// Resource and command ids of the application, and its resources: the document strings, the
+// main frame's menu and its accelerator table.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "host/types.h"
 
-constexpr UINT IDR_MAINFRAME = 128;   // menu, accelerators, icon and document string
+#include <string>
+#include <vector>
+
+struct ACCEL;
+struct MenuItem;
+
+constexpr UINT IDR_MAINFRAME = 128; // menu, accelerators, icon and document string
 constexpr UINT IDD_ABOUTBOX = 100;
-constexpr UINT IDP_OLE_INIT_FAILED = 100; // a string id with no text
-constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
-constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 
 // Commands bound in the view that no menu item, accelerator or button carries.
 constexpr UINT ID_PARAMETERS = 32772;
 constexpr UINT ID_FULL_SCREEN = 32773;
 
 constexpr int IDC_STATIC = -1;
+
+// The document string's parts.
+enum class DocString
+{
+    windowTitle,
+    docName,
+    fileNewName,
+    filterName,
+    filterExt,
+    regFileTypeId,
+    regFileTypeName
+};
+std::string LoadDocString(DocString index);
+// The application's title, as the main window shows it.
+std::string AppTitle();
+const std::vector<MenuItem>& MainFrameMenu();
+const std::vector<ACCEL>& MainFrameAccelerators();

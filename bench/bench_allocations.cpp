@@ -1,14 +1,13 @@
-// Heap allocations per frame in steady state, on the headless backend: the timer tick and the
-// paint it asks for, delivered as the desktop delivers them (WM_TIMER to the view, then WM_PAINT
-// through the message map, the scene, the swap), in every mode with auto-rotation on.
+// Heap allocations per frame in steady state, on the headless host: the timer tick and the paint
+// it asks for, delivered as the desktop delivers them (the timer to the application and its
+// view, then the paint, the scene, the swap), in every mode with auto-rotation on.
 //
-// Two counts: operator new, the program's own C++ allocations (framework, view, scenes; nothing
+// Two counts: operator new, the program's own C++ allocations (application, view, scenes; nothing
 // else in the process uses it), and every malloc of the process (alloc_counter.c), which adds
 // what OpenGL (Mesa) allocates while drawing. The headless swap reads the frame back into a
 // buffer it keeps, so it allocates nothing once the size is known.
 #include "alloc_counter.h"
 #include "headless_session.h"
-#include "platform/input.h"
 #include "side_by_side.h"
 
 #include <cstdio>
@@ -142,11 +141,11 @@ void Enter(CHalvrenView& v, int nMode)
     v.m_bAutoRotate = true;
 }
 
-// One tick of the presentation: the timer message, then the paint it invalidated.
-void Frame(HeadlessSession& session, CHalvrenView& v)
+// One tick of the presentation: the timer, then the paint it invalidated.
+void Frame(HeadlessSession& session, CHalvrenView& /*v*/)
 {
-    DeliverTimer(&v, VIEW_TIMER_ID);
-    session.Backend().Pump();
+    session.App().OnTimer();
+    session.Host().Pump();
 }
 } // namespace
 
@@ -167,13 +166,13 @@ int main()
             // The first frames of a mode may size buffers; steady state comes after.
             for (int i = 0; i < 5; ++i)
                 Frame(session, v);
-            const std::uint64_t paints0 = session.Backend().PaintCount();
+            const std::uint64_t paints0 = session.Host().PaintCount();
             const std::uint64_t news0 = g_nNews;
             const std::uint64_t mallocs0 = HalvrenBenchAllocations();
             const std::uint64_t bytes0 = HalvrenBenchAllocatedBytes();
             for (int i = 0; i < frames; ++i)
                 Frame(session, v);
-            const double nPaints = static_cast<double>(session.Backend().PaintCount() - paints0);
+            const double nPaints = static_cast<double>(session.Host().PaintCount() - paints0);
             const double news = static_cast<double>(g_nNews - news0) / nPaints;
             const double mallocs =
                 static_cast<double>(HalvrenBenchAllocations() - mallocs0) / nPaints;

@@ -1,10 +1,10 @@
-// What the two paint benchmarks share: a whole program on the headless backend at a given size,
+// What the two paint benchmarks share: a whole program on the headless host at a given size,
 // the panes set up as the scenes set them up, and the side-by-side run of a scene's paint
 // against a bare loop that sends the same, already transformed vertices.
 //
 // Both paints of a pair start from a cleared frame and end with glFinish, so the figures include
 // OpenGL's own work (llvmpipe on this backend: the rasterising dominates) but not the copy of the
-// frame out of the framebuffer, which the headless backend's swap makes and the desktop's does
+// frame out of the framebuffer, which the headless host's swap makes and the desktop's does
 // not. Both draw the same titles through the same outline-font lists.
 #pragma once
 

@@ -1,12 +1,27 @@
-// Outline-font glyphs as OpenGL display lists: the engine behind wglUseFontOutlinesA. A face name
+// Outline-font glyphs as OpenGL display lists: the text of the view's titles. A face name
 // is resolved through fontconfig, the glyph outlines of its regular upright style are read with
 // FreeType, flattened and tessellated into filled polygons one unit per em, and compiled into
 // display lists that each end by advancing the pen by the glyph's cell increment.
 #pragma once
 
-#include "platform/gdi.h"
 
 #include <string>
+
+// Glyph metrics of one outline-font character, in em units (one em = 1.0).
+struct POINTFLOAT
+{
+    float x;
+    float y;
+};
+struct GLYPHMETRICSFLOAT
+{
+    float gmfBlackBoxX;
+    float gmfBlackBoxY;
+    POINTFLOAT gmfptGlyphOrigin;
+    float gmfCellIncX;
+    float gmfCellIncY;
+};
+static_assert(sizeof(GLYPHMETRICSFLOAT) == 24, "glyph metrics are six floats");
 
 struct OutlineFontInfo
 {

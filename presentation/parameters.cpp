@@ -22,7 +22,7 @@ void CHalvrenView::OnParameters()
 {
     const SetupValues v = CurrentSetup();
     CParDlg dlg(v.dScreenWidthCm, v.dScreenHeightCm, v.dEdgeAdjStepCm, v.dAngleAdjStepDeg,
-                v.dProbeRadiusCm, v.dProbeLengthCm, v.fViewDistanceCm, v.fComparisonSize);
+                v.dProbeRadiusCm, v.dProbeLengthCm, v.fViewDistanceCm, v.fComparisonSize, &Host());
     if (Host().ModalDialog(dlg) != IDOK)
         return;
     ApplyParameters(dlg.Values());

@@ -1,5 +1,7 @@
 #include "presentation/parameters_dialog.h"
 
+#include "host/host.h"
+
 #include "platform/numbers.h"
 #include "platform/printable.h"
 
@@ -101,8 +103,8 @@ SetupValues AsShownInFields(const SetupValues& values)
 
 CParDlg::CParDlg(double dScreenWidth, double dScreenHeight, double dEdgeAdjStep,
                  double dAngleAdjStep, double dProbeRadius, double dProbeLength,
-                 float fViewDistance, float fComparisonSize, CWnd* pParent)
-    : CDialog(&ParametersDialogTemplate(), pParent), m_dScreenWidth(dScreenWidth),
+                 float fViewDistance, float fComparisonSize, CHost* pHost)
+    : CDialog(&ParametersDialogTemplate(), pHost), m_dScreenWidth(dScreenWidth),
       m_dScreenHeight(dScreenHeight), m_dEdgeAdjStep(dEdgeAdjStep), m_dAngleAdjStep(dAngleAdjStep),
       m_dProbeRadius(dProbeRadius), m_dProbeLength(dProbeLength), m_fViewDistance(fViewDistance),
       m_fComparisonSize(fComparisonSize)
@@ -202,35 +204,46 @@ void CParDlg::OnParametersOK()
         EndDialog(IDOK);
 }
 
+namespace
+{
+// The file dialog of Save and Load: setup files, the extension added to a name typed without.
+FileDialogRequest SetupFileRequest(bool bOpen)
+{
+    FileDialogRequest request;
+    request.bOpen = bOpen;
+    request.strDefExt = SETUP_FILE_EXTENSION;
+    request.strFilter = SETUP_FILE_FILTER;
+    request.dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    return request;
+}
+} // namespace
+
 void CParDlg::OnSaveSetup()
 {
     // A refused field stops the transfer there; the file then holds the members as they are.
     UpdateData(TRUE);
-    CFileDialog dlg(FALSE, SETUP_FILE_EXTENSION, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    SETUP_FILE_FILTER, this);
-    if (dlg.DoModal() != IDOK)
+    std::string path;
+    if (Host().FileDialog(SetupFileRequest(false), &path) != IDOK)
         return;
-    const std::string path = dlg.GetPathName();
     SetupFileError error;
     // Nothing half-written is left behind: the file is replaced only once it is complete.
     if (!WriteSetupFile(path, Values(), &error))
-        MessageBox(SetupFileFailure("save", path, error), std::string(), MB_OK);
+        Host().MessageBox(SetupFileFailure("save", path, error), std::string(), MB_OK);
 }
 
 void CParDlg::OnLoadSetup()
 {
-    CFileDialog dlg(TRUE, SETUP_FILE_EXTENSION, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    SETUP_FILE_FILTER, this);
-    if (dlg.DoModal() != IDOK)
+    std::string path;
+    if (Host().FileDialog(SetupFileRequest(true), &path) != IDOK)
         return;
-    const std::string path = dlg.GetPathName();
     SetupValues values;
     SetupFileError error;
     if (!ReadSetupFile(path, &values, &error))
     {
-        MessageBox(error.kind == SetupFileError::Version ? std::string("Different version!")
-                                                         : SetupFileFailure("load", path, error),
-                   std::string(), MB_OK);
+        Host().MessageBox(error.kind == SetupFileError::Version
+                              ? std::string("Different version!")
+                              : SetupFileFailure("load", path, error),
+                          std::string(), MB_OK);
         return;
     }
     SetValues(values);

@@ -2,7 +2,7 @@
 // and five further values, with Save and Load of setup files.
 #pragma once
 
-#include "platform/framework.h"
+#include "host/dialog.h"
 #include "presentation/setup_file.h"
 
 constexpr UINT IDD_PARAMETERS = 131;
@@ -34,7 +34,7 @@ class CParDlg : public CDialog
 public:
     CParDlg(double dScreenWidth, double dScreenHeight, double dEdgeAdjStep, double dAngleAdjStep,
             double dProbeRadius, double dProbeLength, float fViewDistance, float fComparisonSize,
-            CWnd* pParent = nullptr);
+            CHost* pHost);
 
     double m_dScreenWidth;
     double m_dScreenHeight;

@@ -15,7 +15,7 @@
 
 void CHalvrenView::BeginSession(const std::string& path, const std::string& bytes)
 {
-    const StartOptions& options = CurrentStartOptions();
+    const StartOptions& options = Options();
     m_pSessionLog.reset();
     m_bSessionTrialOpen = false;
     if (options.bNoLog)

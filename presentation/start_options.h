@@ -7,7 +7,7 @@
 
 #include <string>
 
-class CWnd;
+class CHalvrenView;
 
 struct StartOptions
 {
@@ -22,10 +22,7 @@ struct StartOptions
     bool bNoLog = false;          // record no sessions
 };
 
-// The options of this run; the command line sets them before the application starts.
-StartOptions& CurrentStartOptions();
-
-// Once the application has made its main frame and view: the set-up of the options goes to the
+// Once the application has made its view: the set-up of the options goes to the
 // view, as the parameters dialog's OK hands it over (through the fields' text), and the
 // parameters dialog is asked for after the presentation's start, which is already posted.
-void ApplyStartOptions(CWnd* pMainWnd);
+void ApplyStartOptions(CHalvrenView& view, const StartOptions& options);

@@ -19,7 +19,7 @@ const DialogTemplate& SubjectDialogTemplate()
     return tmpl;
 }
 
-CSubIDDlg::CSubIDDlg(CWnd* pParent) : CDialog(&SubjectDialogTemplate(), pParent) {}
+CSubIDDlg::CSubIDDlg(CHost* pHost) : CDialog(&SubjectDialogTemplate(), pHost) {}
 
 BOOL CSubIDDlg::OnInitDialog() { return CDialog::OnInitDialog(); }
 

@@ -2,7 +2,7 @@
 // on random sides.
 #pragma once
 
-#include "platform/framework.h"
+#include "host/dialog.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ const DialogTemplate& SubjectDialogTemplate();
 class CSubIDDlg : public CDialog
 {
 public:
-    explicit CSubIDDlg(CWnd* pParent = nullptr);
+    explicit CSubIDDlg(CHost* pHost);
 
     std::string m_strSubjectId;
     BOOL m_bRandomPosition = TRUE;

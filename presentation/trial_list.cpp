@@ -21,9 +21,9 @@ bool IsBuiltInTrial(const TrialRecord* pRecord)
 }
 } // namespace
 
-unsigned int CHalvrenView::SeedSideFlags()
+unsigned int CHalvrenView::SeedSideFlags() const
 {
-    const StartOptions& options = CurrentStartOptions();
+    const StartOptions& options = Options();
     const unsigned int nSeed =
         options.bSeedGiven ? options.nSeed : static_cast<unsigned int>(std::time(nullptr));
     SeedSideRandom(nSeed);
@@ -66,7 +66,7 @@ void CHalvrenView::StartTrialRun()
 
 void CHalvrenView::OnStartPresentation()
 {
-    const StartOptions& options = CurrentStartOptions();
+    const StartOptions& options = Options();
     // The command line's trial file belongs to the program's start: a new document (Ctrl+N)
     // starts again from the built-in trials, without reading the file or asking for a subject.
     const bool bFirstStart = !m_bStartOptionsTaken;
@@ -120,7 +120,7 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
         m_arrTrials.push_back(new TrialRecord(record));
 
     m_bLoading = true;
-    CSubIDDlg dlg;
+    CSubIDDlg dlg(&Host());
     if (Host().ModalDialog(dlg) == IDOK)
         m_strSubject = dlg.m_strSubjectId;
     else

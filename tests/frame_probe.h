@@ -1,7 +1,7 @@
 // What a person would see in a frame: bounding boxes of lit pixels, and colour probes.
 #pragma once
 
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_host.h"
 
 #include <algorithm>
 

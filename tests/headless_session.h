@@ -1,61 +1,68 @@
-// A whole program on the headless backend: the backend, the application object, its document
-// template, main frame and view, started the way the program starts.
+// A whole program on the headless host: the host and the application with its view, started
+// the way the program starts.
 #pragma once
 
 #include "app/halvren_app.h"
-#include "app/main_frame.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_host.h"
 #include "view/halvren_view.h"
 
 #include <functional>
 #include <memory>
 
+// The start options of the sessions that a test makes without options of its own: the command
+// line of the program under test.
+inline StartOptions& TestStartOptions()
+{
+    static StartOptions options;
+    return options;
+}
+
 class HeadlessSession
 {
 public:
-    // 'prepare' runs on the backend before the program starts (to queue dialog answers).
+    // 'prepare' runs on the host before the program starts (to queue dialog answers). 'args'
+    // holds at most the document named on the command line.
     explicit HeadlessSession(const HeadlessOptions& options = HeadlessOptions(),
                              std::vector<std::string> args = {},
-                             const std::function<void(CHeadlessBackend&)>& prepare = nullptr)
-        : HeadlessSession(std::make_unique<CHeadlessBackend>(options), std::move(args), prepare)
+                             const std::function<void(CHeadlessHost&)>& prepare = nullptr,
+                             const StartOptions& start = TestStartOptions())
+        : HeadlessSession(std::make_unique<CHeadlessHost>(options), std::move(args), prepare, start)
     {
     }
-    // On a backend of the test's own making (one that watches some of the calls).
-    explicit HeadlessSession(std::unique_ptr<CHeadlessBackend> backend,
+    // On a host of the test's own making (one that watches some of the calls).
+    explicit HeadlessSession(std::unique_ptr<CHeadlessHost> host,
                              std::vector<std::string> args = {},
-                             const std::function<void(CHeadlessBackend&)>& prepare = nullptr)
+                             const std::function<void(CHeadlessHost&)>& prepare = nullptr,
+                             const StartOptions& start = TestStartOptions())
+        : m_pHost(std::move(host))
     {
-        m_pBackend = backend.get();
-        SetBackend(std::move(backend));
         if (prepare)
-            prepare(*m_pBackend);
-        m_pApp = std::make_unique<CHalvrenApp>();
-        m_pApp->SetCommandLine(std::move(args));
-        m_bStarted = m_pApp->InitInstance() != FALSE;
-        m_pBackend->Pump();
+            prepare(*m_pHost);
+        m_pApp = std::make_unique<CHalvrenApp>(
+            *m_pHost, m_pHost->OpenSettings(kSettingsCompany, kAppName), start);
+        m_pHost->Attach(m_pApp.get());
+        const std::string document = args.empty() ? std::string() : args.front();
+        m_bStarted = m_pApp->InitInstance(document) != FALSE;
+        m_pHost->Pump();
     }
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;
     ~HeadlessSession()
     {
-        if (CDocTemplate* pTemplate = m_pApp->GetDocTemplate())
-            pTemplate->CloseAllDocuments();
+        m_pApp->OnClose();
+        m_pHost->Attach(nullptr);
         m_pApp.reset();
-        ResetBackend();
+        m_pHost.reset();
     }
 
     bool Started() const { return m_bStarted; }
-    CHeadlessBackend& Backend() { return *m_pBackend; }
+    CHeadlessHost& Host() { return *m_pHost; }
     CHalvrenApp& App() { return *m_pApp; }
-    CMainFrame* Frame() const { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
-    CHalvrenView* View() const
-    {
-        CMainFrame* pFrame = Frame();
-        return pFrame ? dynamic_cast<CHalvrenView*>(pFrame->GetActiveView()) : nullptr;
-    }
+    CMainFrame* Frame() const { return m_pApp->View() ? &m_pApp->Frame() : nullptr; }
+    CHalvrenView* View() const { return m_pApp->View(); }
 
 private:
-    CHeadlessBackend* m_pBackend = nullptr;
+    std::unique_ptr<CHeadlessHost> m_pHost;
     std::unique_ptr<CHalvrenApp> m_pApp;
     bool m_bStarted = false;
 };

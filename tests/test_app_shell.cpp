@@ -1,4 +1,4 @@
-// The application shell on the headless backend: start-up, the frame's menu and accelerators,
+// The application shell on the headless host: start-up, the frame's menu and accelerators,
 // full screen on and off, the document's title, saving, the About box and closing.
 #include "app/about_box.h"
 #include "app/resource.h"
@@ -19,48 +19,45 @@ TEST(AppShell, StartsMaximizedThenTurnsFullScreen)
     o.nScreenHeight = 1024;
     HeadlessSession session(o);
     ASSERT_TRUE(session.Started());
-    CMainFrame* pFrame = session.Frame();
-    ASSERT_NE(pFrame, nullptr);
-    EXPECT_EQ(pFrame->GetWindowText(), "Untitled - Halvren");
-    EXPECT_TRUE(pFrame->IsVisible());
-    EXPECT_TRUE(pFrame->AcceptsDroppedFiles());
+    CHeadlessHost& host = session.Host();
+    EXPECT_EQ(host.Title(), "Untitled - Halvren");
+    EXPECT_TRUE(host.IsShown());
     // The start has asked for full screen: the window manager's, with no menu, over exactly
     // the screen.
-    EXPECT_TRUE(pFrame->IsFullScreen());
-    EXPECT_TRUE(session.Backend().IsFullScreen(pFrame));
-    EXPECT_FALSE(session.Backend().HasMenuBar(pFrame));
-    EXPECT_EQ(session.Backend().WindowRect(pFrame), (RECT{0, 0, 1280, 1024}));
+    EXPECT_TRUE(host.IsFullScreen());
+    EXPECT_FALSE(host.HasMenuBar());
+    EXPECT_EQ(host.WindowRect(), (RECT{0, 0, 1280, 1024}));
     // The frame was painted: the view's first frame was swapped.
-    EXPECT_GE(session.Backend().SwapCount(), 1u);
+    EXPECT_GE(session.Host().SwapCount(), 1u);
 }
 
 TEST(AppShell, FullScreenRoundTripRestoresTheMenuAndTheMaximisedWindow)
 {
     HeadlessSession session;
-    CMainFrame* pFrame = session.Frame();
-    ASSERT_NE(pFrame, nullptr);
-    pFrame->SetFullScreen(false);
-    ASSERT_FALSE(pFrame->IsFullScreen());
-    EXPECT_FALSE(session.Backend().IsFullScreen(pFrame));
-    EXPECT_TRUE(session.Backend().HasMenuBar(pFrame));
-    EXPECT_EQ(pFrame->GetShowState(), SW_SHOWMAXIMIZED);
+    CHeadlessHost& host = session.Host();
+    host.SetFullScreen(false);
+    // Asked for, it waits for the handler that asked to return.
+    EXPECT_TRUE(host.IsFullScreen());
+    host.Pump();
+    EXPECT_FALSE(host.IsFullScreen());
+    EXPECT_TRUE(host.HasMenuBar());
+    EXPECT_TRUE(host.IsMaximized());
 
     // On, and on again: still full screen, no menu.
-    pFrame->PostMessage(WM_SETFULLSCREEN, 1, 0);
-    pFrame->PostMessage(WM_SETFULLSCREEN, 1, 0);
-    session.Backend().Pump();
-    EXPECT_TRUE(session.Backend().IsFullScreen(pFrame));
-    EXPECT_FALSE(session.Backend().HasMenuBar(pFrame));
+    host.SetFullScreen(true);
+    host.SetFullScreen(true);
+    host.Pump();
+    EXPECT_TRUE(host.IsFullScreen());
+    EXPECT_FALSE(host.HasMenuBar());
 
-    pFrame->PostMessage(WM_SETFULLSCREEN, 0, 0);
-    session.Backend().Pump();
-    EXPECT_FALSE(session.Backend().IsFullScreen(pFrame));
-    EXPECT_TRUE(session.Backend().HasMenuBar(pFrame));
-    EXPECT_EQ(pFrame->GetShowState(), SW_SHOWMAXIMIZED);
-    // A wParam other than 1 switches off too; switching off twice changes nothing more.
-    pFrame->SendMessage(WM_SETFULLSCREEN, 7, 0);
-    EXPECT_FALSE(session.Backend().IsFullScreen(pFrame));
-    EXPECT_TRUE(session.Backend().HasMenuBar(pFrame));
+    // Off, and off again: the maximised window with its menu.
+    host.SetFullScreen(false);
+    host.Pump();
+    host.SetFullScreen(false);
+    host.Pump();
+    EXPECT_FALSE(host.IsFullScreen());
+    EXPECT_TRUE(host.HasMenuBar());
+    EXPECT_TRUE(host.IsMaximized());
 }
 
 TEST(AppShell, MenuAndAcceleratorsAreTheResources)
@@ -68,7 +65,11 @@ TEST(AppShell, MenuAndAcceleratorsAreTheResources)
     HeadlessSession session;
     CMainFrame* pFrame = session.Frame();
     ASSERT_NE(pFrame, nullptr);
-    const auto& items = pFrame->m_menu.Items();
+    const auto& items = pFrame->Menu();
+    // The menu bar shows the frame's menu.
+    session.Host().SetFullScreen(false);
+    session.Host().Pump();
+    ASSERT_EQ(session.Host().MenuBar().size(), items.size());
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].strText, "&File");
     ASSERT_EQ(items[0].children.size(), 2u);
@@ -94,9 +95,7 @@ TEST(AppShell, MenuAndAcceleratorsAreTheResources)
         {'O', {}, 0},                              {'N', {true, true, false}, 0},
     };
     for (const Key& k : keys)
-        EXPECT_EQ(TranslateAccelerator(pFrame->Accelerators(), k.vk, k.mods.bShift, k.mods.bControl,
-                                       k.mods.bAlt),
-                  k.cmd)
+        EXPECT_EQ(TranslateAccelerator(pFrame->Accelerators(), k.vk, k.mods), k.cmd)
             << "key " << k.vk;
 }
 
@@ -110,7 +109,7 @@ TEST(AppShell, DocumentOnTheCommandLineBecomesTheTitle)
     HeadlessSession session(HeadlessOptions(), {path});
     ASSERT_TRUE(session.Started());
     const std::string name = std::string(path).substr(5);
-    EXPECT_EQ(session.Frame()->GetWindowText(), name + " - Halvren");
+    EXPECT_EQ(session.Host().Title(), name + " - Halvren");
     ASSERT_NE(session.App().GetRecentFileList(), nullptr);
     ASSERT_FALSE(session.App().GetRecentFileList()->Entries().empty());
     EXPECT_EQ(session.App().GetRecentFileList()->Entries()[0], path);
@@ -128,10 +127,10 @@ TEST(AppShell, SaveWritesAnEmptyDocument)
     char dir[] = "/tmp/halvren-save-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string typed = std::string(dir) + "/talk";
-    session.Backend().QueueFileAnswer(typed);
-    session.Backend().KeyDown('S', KeyModifiers{false, true, false});
-    ASSERT_EQ(session.Backend().FileDialogs().size(), 1u);
-    const FileDialogRequest& request = session.Backend().FileDialogs()[0];
+    session.Host().QueueFileAnswer(typed);
+    session.Host().KeyDown('S', KeyModifiers{false, true, false});
+    ASSERT_EQ(session.Host().FileDialogs().size(), 1u);
+    const FileDialogRequest& request = session.Host().FileDialogs()[0];
     EXPECT_FALSE(request.bOpen);
     EXPECT_EQ(request.strDefExt, "hvn");
     EXPECT_EQ(request.strFilter, "Halvren Files (*.hvn)|*.hvn|All Files (*.*)|*.*||");
@@ -140,7 +139,7 @@ TEST(AppShell, SaveWritesAnEmptyDocument)
     std::fseek(f, 0, SEEK_END);
     EXPECT_EQ(std::ftell(f), 0);
     std::fclose(f);
-    EXPECT_EQ(session.Frame()->GetWindowText(), "talk.hvn - Halvren");
+    EXPECT_EQ(session.Host().Title(), "talk.hvn - Halvren");
     std::remove((typed + ".hvn").c_str());
     rmdir(dir);
 }
@@ -148,9 +147,9 @@ TEST(AppShell, SaveWritesAnEmptyDocument)
 TEST(AppShell, AboutBoxAndExit)
 {
     HeadlessSession session;
-    session.Backend().Command(ID_APP_ABOUT);
-    ASSERT_EQ(session.Backend().DialogsShown().size(), 1u);
-    EXPECT_EQ(session.Backend().DialogsShown()[0], "About Halvren");
+    session.Host().Command(ID_APP_ABOUT);
+    ASSERT_EQ(session.Host().DialogsShown().size(), 1u);
+    EXPECT_EQ(session.Host().DialogsShown()[0], "About Halvren");
     const DialogTemplate& about = AboutBoxTemplate();
     EXPECT_EQ(about.cx, 235);
     EXPECT_EQ(about.cy, 55);
@@ -158,10 +157,10 @@ TEST(AppShell, AboutBoxAndExit)
     EXPECT_EQ(about.controls[1].strText, "Halvren Version 1.0");
     EXPECT_EQ(about.controls[2].kind, DialogControlKind::DefPushButton);
     EXPECT_EQ(about.controls[2].nID, IDOK);
-    ASSERT_FALSE(session.Backend().QuitPosted());
-    session.Backend().Command(ID_APP_EXIT);
-    EXPECT_TRUE(session.Backend().QuitPosted());
-    EXPECT_EQ(session.Backend().ExitCode(), 0);
-    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    ASSERT_FALSE(session.Host().QuitPosted());
+    session.Host().Command(ID_APP_EXIT);
+    EXPECT_TRUE(session.Host().QuitPosted());
+    EXPECT_EQ(session.Host().ExitCode(), 0);
+    EXPECT_EQ(session.View(), nullptr);
 }
 } // namespace

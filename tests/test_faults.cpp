@@ -30,11 +30,11 @@ using cli::Slurp;
 using cli::TempDir;
 
 // A display that has pixel formats but cannot make a rendering context on them.
-class NoContextBackend : public CHeadlessBackend
+class NoContextHost : public CHeadlessHost
 {
 public:
-    explicit NoContextBackend(const HeadlessOptions& options) : CHeadlessBackend(options) {}
-    HGLRC CreateContext(CWnd* /*pWnd*/) override { return nullptr; }
+    explicit NoContextHost(const HeadlessOptions& options) : CHeadlessHost(options) {}
+    GlContext* CreateContext() override { return nullptr; }
 };
 
 struct ContextFault
@@ -86,10 +86,10 @@ TEST(Faults, WithoutAnOpenGlContextTheWindowStillPaintsAndClosesOnEsc)
         o.bNoPixelFormats = f.bNoFormats;
         o.bSetPixelFormatFails = f.bSetFails;
         o.bDescribeFailsAfterSetFails = f.bDescribeFails;
-        auto backend = f.bNoContext ? std::make_unique<NoContextBackend>(o)
-                                    : std::make_unique<CHeadlessBackend>(o);
+        auto host = f.bNoContext ? std::make_unique<NoContextHost>(o)
+                                    : std::make_unique<CHeadlessHost>(o);
         StderrCapture capture;
-        HeadlessSession s(std::move(backend));
+        HeadlessSession s(std::move(host));
         ASSERT_TRUE(s.Started());
         CHalvrenView* v = s.View();
         ASSERT_NE(v, nullptr);
@@ -97,7 +97,7 @@ TEST(Faults, WithoutAnOpenGlContextTheWindowStillPaintsAndClosesOnEsc)
 
         // The messages of the failure, and no word about fonts: without a context there is
         // nothing to draw them with anyway.
-        const auto& boxes = s.Backend().MessageBoxes();
+        const auto& boxes = s.Host().MessageBoxes();
         if (f.message)
         {
             ASSERT_EQ(boxes.size(), 1u);
@@ -111,21 +111,21 @@ TEST(Faults, WithoutAnOpenGlContextTheWindowStillPaintsAndClosesOnEsc)
 
         // The presentation goes on: ticks, a right click, keys; every paint swaps, with nothing
         // to show.
-        s.Backend().Tick(5);
-        s.Backend().MouseDown(80, 60, true);
-        s.Backend().MouseUp(80, 60, true);
-        s.Backend().Key(VK_RETURN);
-        s.Backend().Tick(5);
-        const auto swaps = s.Backend().SwapCount();
+        s.Host().Tick(5);
+        s.Host().MouseDown(80, 60, true);
+        s.Host().MouseUp(80, 60, true);
+        s.Host().Key(VK_RETURN);
+        s.Host().Tick(5);
+        const auto swaps = s.Host().SwapCount();
         v->Invalidate();
-        s.Backend().Pump();
-        EXPECT_EQ(s.Backend().SwapCount(), swaps + 1);
-        EXPECT_FALSE(s.Backend().LastFrame().bHasPixels);
-        EXPECT_FALSE(s.Backend().QuitPosted());
+        s.Host().Pump();
+        EXPECT_EQ(s.Host().SwapCount(), swaps + 1);
+        EXPECT_FALSE(s.Host().LastFrame().bHasPixels);
+        EXPECT_FALSE(s.Host().QuitPosted());
 
         // Esc closes the window as it always does.
-        s.Backend().Key(VK_ESCAPE);
-        EXPECT_TRUE(s.Backend().QuitPosted());
+        s.Host().Key(VK_ESCAPE);
+        EXPECT_TRUE(s.Host().QuitPosted());
         const std::string said = capture.Take();
         EXPECT_EQ(said.find("font"), std::string::npos) << said;
     }

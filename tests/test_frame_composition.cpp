@@ -1,4 +1,4 @@
-// Frame composition on the headless backend: the paint dispatch, the panes' viewports and
+// Frame composition on the headless host: the paint dispatch, the panes' viewports and
 // true-to-size frustums read back from OpenGL, outline text, and the title cards as a person
 // sees them.
 #include "frame_probe.h"
@@ -22,8 +22,8 @@ HeadlessOptions Client(int cx, int cy)
 HeadlessFrame PaintNow(HeadlessSession& session)
 {
     session.View()->Invalidate();
-    session.Backend().Pump();
-    return session.Backend().LastFrame();
+    session.Host().Pump();
+    return session.Host().LastFrame();
 }
 
 void GetMatrix(GLenum which, double m[16]) { glGetDoublev(which, m); }
@@ -52,7 +52,7 @@ TEST(FrameComposition, ViewportPerSlot)
         EXPECT_EQ(vp[3], 800);
     }
     // Odd sizes truncate.
-    session.Backend().SetClientSize(1001, 803);
+    session.Host().SetClientSize(1001, 803);
     v->SetupPane(PANE_LEFT, "");
     GLint vp[4] = {};
     glGetIntegerv(GL_VIEWPORT, vp);

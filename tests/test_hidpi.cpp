@@ -1,4 +1,4 @@
-// A HiDPI screen on the headless backend: the same logical screen and window at content scales 1
+// A HiDPI screen on the headless host: the same logical screen and window at content scales 1
 // and 2. The view works in device pixels, so with twice the device pixels over the same
 // centimetres a title's glyphs are twice as many pixels high, a trial's image-pane object spans
 // the same fraction of the screen, and the mouse still lands in the drag rectangles.
@@ -25,8 +25,8 @@ HeadlessOptions Scaled(double dScale)
 HeadlessFrame PaintNow(HeadlessSession& session)
 {
     session.View()->Invalidate();
-    session.Backend().Pump();
-    return session.Backend().LastFrame();
+    session.Host().Pump();
+    return session.Host().LastFrame();
 }
 
 struct Scene
@@ -56,8 +56,8 @@ Scene Look(double dScale)
 
     // The right click leaves the card for the first trial. The image pane's object lies above
     // the pane's title, which starts below 42 % of the height.
-    session.Backend().MouseDown(CX / 2, CY / 2, true);
-    session.Backend().MouseUp(CX / 2, CY / 2, true);
+    session.Host().MouseDown(CX / 2, CY / 2, true);
+    session.Host().MouseUp(CX / 2, CY / 2, true);
     const HeadlessFrame trial = PaintNow(session);
     scene.trialTop = LitBox(trial, 100, 0, 0, trial.nWidth - 1, trial.nHeight * 42 / 100);
     return scene;
@@ -110,10 +110,10 @@ TEST(HiDpi, TheMouseLandsInTheDragRectanglesInDevicePixels)
     } cases[] = {{CX / 4, 5 * CY / 8, 0}, {3 * CX / 4, 5 * CY / 8, 1}};
     for (const auto& c : cases)
     {
-        session.Backend().MouseDown(c.x, c.y);
+        session.Host().MouseDown(c.x, c.y);
         EXPECT_TRUE(v->m_bDragging) << "at " << c.x << ", " << c.y;
         EXPECT_EQ(v->m_nDragObject, c.nObject);
-        session.Backend().MouseUp(c.x, c.y);
+        session.Host().MouseUp(c.x, c.y);
     }
 }
 } // namespace

@@ -467,8 +467,8 @@ DialogAnswer Subject(const std::string& id)
 
 void OpenTrialFile(HeadlessSession& s, const std::string& path)
 {
-    s.Backend().QueueFileAnswer(path);
-    s.Backend().Command(ID_FILE_OPEN);
+    s.Host().QueueFileAnswer(path);
+    s.Host().Command(ID_FILE_OPEN);
 }
 
 void TrialFilesThroughEveryPath(const std::vector<HostileFile>& files)
@@ -479,7 +479,7 @@ void TrialFilesThroughEveryPath(const std::vector<HostileFile>& files)
     CHalvrenView* v = s.View();
     ASSERT_NE(v, nullptr);
     // A state worth keeping: a file of two trials, the second on show.
-    s.Backend().QueueDialogAnswer(Subject("kept"));
+    s.Host().QueueDialogAnswer(Subject("kept"));
     OpenTrialFile(s, t.Write("two.tvl", Records(2)));
     ASSERT_EQ(v->m_arrTrials.size(), 2u);
     v->m_nTrial = 1;
@@ -492,11 +492,11 @@ void TrialFilesThroughEveryPath(const std::vector<HostileFile>& files)
 
         // File > Open on the view.
         const TrialState before = TrialStateOf(*v);
-        const std::size_t nBoxes = s.Backend().MessageBoxes().size();
-        const std::size_t nDialogs = s.Backend().DialogsShown().size();
+        const std::size_t nBoxes = s.Host().MessageBoxes().size();
+        const std::size_t nDialogs = s.Host().DialogsShown().size();
         const long nPeakBefore = PeakRssKb();
         if (bAccepted)
-            s.Backend().QueueDialogAnswer(Subject(c.name));
+            s.Host().QueueDialogAnswer(Subject(c.name));
         OpenTrialFile(s, path);
         if (c.made == Made::Sparse)
         {
@@ -504,7 +504,7 @@ void TrialFilesThroughEveryPath(const std::vector<HostileFile>& files)
         }
         if (bAccepted)
         {
-            EXPECT_EQ(s.Backend().MessageBoxes().size(), nBoxes);
+            EXPECT_EQ(s.Host().MessageBoxes().size(), nBoxes);
             ASSERT_EQ(v->m_arrTrials.size(), static_cast<std::size_t>(c.nTrials));
             for (int i = 0; i < c.nTrials; ++i)
                 EXPECT_EQ(v->m_arrTrials[static_cast<std::size_t>(i)]->nTag, i + 1);
@@ -513,11 +513,11 @@ void TrialFilesThroughEveryPath(const std::vector<HostileFile>& files)
         }
         else
         {
-            ASSERT_EQ(s.Backend().MessageBoxes().size(), nBoxes + 1);
-            ExpectRefusedInABox(s.Backend().MessageBoxes().back(),
+            ASSERT_EQ(s.Host().MessageBoxes().size(), nBoxes + 1);
+            ExpectRefusedInABox(s.Host().MessageBoxes().back(),
                                 TrialBoxStart(path, OpensNothing(c.made)), c.trialSaid);
             EXPECT_TRUE(TrialStateOf(*v) == before) << "a refused file changed the trial list";
-            EXPECT_EQ(s.Backend().DialogsShown().size(), nDialogs) << "no subject dialog";
+            EXPECT_EQ(s.Host().DialogsShown().size(), nDialogs) << "no subject dialog";
         }
 
         // --check and --trials.
@@ -587,10 +587,10 @@ void SetupFilesThroughEveryPath(const std::vector<HostileFile>& files)
         // The parameters dialog's Load, on fields one of which the user has just typed; the
         // dialog is then left with Cancel, so the view keeps its values whatever was loaded.
         const SetupState before = SetupStateOf(*v);
-        const std::size_t nBoxes = s.Backend().MessageBoxes().size();
+        const std::size_t nBoxes = s.Host().MessageBoxes().size();
         std::map<int, std::string> fieldsBefore, fieldsAfter;
-        s.Backend().QueueFileAnswer(path);
-        s.Backend().QueueDialogAnswer(
+        s.Host().QueueFileAnswer(path);
+        s.Host().QueueDialogAnswer(
             [&](CDialog& dialog, CDialogControls& controls)
             {
                 controls.SetText(IDC_PROBE_RADIUS, "0.7");
@@ -601,18 +601,18 @@ void SetupFilesThroughEveryPath(const std::vector<HostileFile>& files)
                     fieldsAfter[id] = controls.GetText(id);
                 dialog.OnDialogCommand(IDCANCEL);
             });
-        s.Backend().Command(ID_PARAMETERS);
+        s.Host().Command(ID_PARAMETERS);
         EXPECT_TRUE(SetupStateOf(*v) == before);
         if (bAccepted)
         {
-            EXPECT_EQ(s.Backend().MessageBoxes().size(), nBoxes);
+            EXPECT_EQ(s.Host().MessageBoxes().size(), nBoxes);
             EXPECT_EQ(fieldsAfter[IDC_SCREEN_WIDTH], Shown(c.dSetupWidth));
             EXPECT_EQ(fieldsAfter[IDC_PROBE_RADIUS], "0.5"); // the file's, not the typed 0.7
         }
         else
         {
-            ASSERT_EQ(s.Backend().MessageBoxes().size(), nBoxes + 1);
-            const MessageBoxRecord& box = s.Backend().MessageBoxes().back();
+            ASSERT_EQ(s.Host().MessageBoxes().size(), nBoxes + 1);
+            const MessageBoxRecord& box = s.Host().MessageBoxes().back();
             if (c.setupSaid[0] == SETUP_VERSION)
             {
                 EXPECT_EQ(box.strText, "Different version!");

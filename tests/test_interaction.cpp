@@ -1,4 +1,4 @@
-// The timer, the mouse and the keys, through the view on the headless backend.
+// The timer, the mouse and the keys, through the view on the headless host.
 #include "headless_session.h"
 
 #include <gtest/gtest.h>
@@ -58,38 +58,38 @@ protected:
 TEST_F(InteractionTest, EachTickRepaintsAndTurnsOnlyWhenAsked)
 {
     const CMatrix3 r0 = v->m_matObjectRot[0];
-    const auto paints = s.Backend().PaintCount();
-    s.Backend().Tick(3);
-    EXPECT_EQ(s.Backend().PaintCount(), paints + 3); // one repaint per tick, in every case
+    const auto paints = s.Host().PaintCount();
+    s.Host().Tick(3);
+    EXPECT_EQ(s.Host().PaintCount(), paints + 3); // one repaint per tick, in every case
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], r0));
 
-    s.Backend().Key(VK_RETURN);
+    s.Host().Key(VK_RETURN);
     EXPECT_TRUE(v->m_bAutoRotate);
-    s.Backend().Tick();
+    s.Host().Tick();
     ExpectMatrixNear(v->m_matObjectRot[0], AutoStep() * r0);
     ExpectMatrixNear(v->m_matObjectRot[1], AutoStep() * Rot(ROTATE_Y, -30));
-    s.Backend().Tick(9); // ten ticks a second: 50 degrees about each axis, composed
+    s.Host().Tick(9); // ten ticks a second: 50 degrees about each axis, composed
     CMatrix3 expected = r0;
     for (int i = 0; i < 10; ++i)
         expected = AutoStep() * expected;
     ExpectMatrixNear(v->m_matObjectRot[0], expected, 1e-9);
 
-    s.Backend().Key(VK_PAUSE);
+    s.Host().Key(VK_PAUSE);
     EXPECT_FALSE(v->m_bAutoRotate);
     const CMatrix3 held = v->m_matObjectRot[0];
-    s.Backend().Tick(2);
+    s.Host().Tick(2);
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], held));
 }
 
 TEST_F(InteractionTest, TitleCardsTurnNothingAndARightClickStopsTurning)
 {
     v->m_nMode = MODE_TITLE_2;
-    s.Backend().Key(VK_RETURN);
+    s.Host().Key(VK_RETURN);
     const CMatrix3 r0 = v->m_matObjectRot[0];
-    s.Backend().Tick(3);
+    s.Host().Tick(3);
     EXPECT_TRUE(v->m_bAutoRotate);
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], r0));
-    s.Backend().MouseDown(10, 10, true);
+    s.Host().MouseDown(10, 10, true);
     EXPECT_FALSE(v->m_bAutoRotate);
 }
 
@@ -111,14 +111,14 @@ TEST_F(InteractionTest, DragTurnsOneDegreePerPixel)
     {
         const CMatrix3 before = v->m_matObjectRot[0];
         const CMatrix3 other = v->m_matObjectRot[1];
-        s.Backend().MouseDown(256, 480);
+        s.Host().MouseDown(256, 480);
         ASSERT_TRUE(v->m_bDragging);
         EXPECT_EQ(v->m_nDragObject, 0);
-        EXPECT_EQ(CWnd::GetCapture(), v);
-        s.Backend().MouseMove(256 + c.dx, 480 + c.dy);
-        s.Backend().MouseUp(256 + c.dx, 480 + c.dy);
+        EXPECT_TRUE(s.Host().HasCapture());
+        s.Host().MouseMove(256 + c.dx, 480 + c.dy);
+        s.Host().MouseUp(256 + c.dx, 480 + c.dy);
         EXPECT_FALSE(v->m_bDragging);
-        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+        EXPECT_FALSE(s.Host().HasCapture());
         ExpectMatrixNear(v->m_matObjectRot[0], c.turn * before, 1e-9);
         EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], other));
     }
@@ -127,15 +127,15 @@ TEST_F(InteractionTest, DragTurnsOneDegreePerPixel)
 TEST_F(InteractionTest, ADragGoesOnOutsideTheWindowUntilRelease)
 {
     const CMatrix3 before = v->m_matObjectRot[1];
-    s.Backend().MouseDown(768, 480); // object 1
+    s.Host().MouseDown(768, 480); // object 1
     ASSERT_EQ(v->m_nDragObject, 1);
-    s.Backend().MouseMove(1200, 480); // past the right edge
-    s.Backend().MouseMove(-30, 480);  // and past the left one
-    s.Backend().MouseUp(-30, 480);
+    s.Host().MouseMove(1200, 480); // past the right edge
+    s.Host().MouseMove(-30, 480);  // and past the left one
+    s.Host().MouseUp(-30, 480);
     ExpectMatrixNear(v->m_matObjectRot[1], Rot(ROTATE_Y, -798) * before, 1e-9);
     // After the release, moves turn nothing.
     const CMatrix3 after = v->m_matObjectRot[1];
-    s.Backend().MouseMove(0, 0);
+    s.Host().MouseMove(0, 0);
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], after));
 }
 
@@ -145,11 +145,11 @@ TEST_F(InteractionTest, ADragGoesOnOutsideTheWindowUntilRelease)
 TEST_F(InteractionTest, ADragEndsWhereTheButtonComesUp)
 {
     const CMatrix3 before = v->m_matObjectRot[0];
-    s.Backend().MouseMove(900, 700);
-    s.Backend().MouseDown(256, 480);
+    s.Host().MouseMove(900, 700);
+    s.Host().MouseDown(256, 480);
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], before));
-    s.Backend().MouseMove(266, 480);
-    s.Backend().MouseUp(296, 500); // no move reported between (266, 480) and here
+    s.Host().MouseMove(266, 480);
+    s.Host().MouseUp(296, 500); // no move reported between (266, 480) and here
     EXPECT_FALSE(v->m_bDragging);
     ExpectMatrixNear(v->m_matObjectRot[0],
                      Rot(ROTATE_Y, 30) * Rot(ROTATE_X, 20) * Rot(ROTATE_Y, 10) * before, 1e-9);
@@ -161,29 +161,29 @@ TEST_F(InteractionTest, ClicksOutsideBothRectanglesOrWithoutDraggingDoNothing)
     // Right and bottom edges are outside: object 0's rectangle is [156, 356) x [380, 580).
     for (const auto& [x, y] : {std::pair{356, 480}, {256, 580}, {512, 100}, {155, 480}})
     {
-        s.Backend().MouseDown(x, y);
+        s.Host().MouseDown(x, y);
         EXPECT_FALSE(v->m_bDragging) << x << "," << y;
-        s.Backend().MouseMove(x + 50, y + 50);
-        s.Backend().MouseUp(x + 50, y + 50);
+        s.Host().MouseMove(x + 50, y + 50);
+        s.Host().MouseUp(x + 50, y + 50);
     }
-    s.Backend().MouseDown(156, 380); // the top-left corner is inside
+    s.Host().MouseDown(156, 380); // the top-left corner is inside
     EXPECT_TRUE(v->m_bDragging);
-    s.Backend().MouseUp(156, 380);
+    s.Host().MouseUp(156, 380);
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], r0));
     v->m_bDragEnabled = false;
-    s.Backend().MouseDown(256, 480);
+    s.Host().MouseDown(256, 480);
     EXPECT_FALSE(v->m_bDragging);
 }
 
 TEST_F(InteractionTest, DuringADragOnlyTheOtherObjectAutoRotates)
 {
-    s.Backend().Key(VK_RETURN);
+    s.Host().Key(VK_RETURN);
     const CMatrix3 r1 = v->m_matObjectRot[1];
     const CMatrix3 r0 = v->m_matObjectRot[0];
-    s.Backend().MouseDown(256, 480);
-    s.Backend().Tick(2);
-    s.Backend().MouseMove(266, 480);
-    s.Backend().MouseUp(266, 480);
+    s.Host().MouseDown(256, 480);
+    s.Host().Tick(2);
+    s.Host().MouseMove(266, 480);
+    s.Host().MouseUp(266, 480);
     ExpectMatrixNear(v->m_matObjectRot[0], Rot(ROTATE_Y, 10) * r0, 1e-9);
     ExpectMatrixNear(v->m_matObjectRot[1], AutoStep() * AutoStep() * r1, 1e-9);
 }
@@ -191,22 +191,22 @@ TEST_F(InteractionTest, DuringADragOnlyTheOtherObjectAutoRotates)
 TEST_F(InteractionTest, KeysToggleAndActOnRelease)
 {
     EXPECT_TRUE(v->m_bShowImageObject);
-    s.Backend().KeyDown('I');
+    s.Host().KeyDown('I');
     EXPECT_TRUE(v->m_bShowImageObject); // nothing until the key is released
-    s.Backend().KeyUp('I');
+    s.Host().KeyUp('I');
     EXPECT_FALSE(v->m_bShowImageObject);
-    s.Backend().Key('C');
+    s.Host().Key('C');
     EXPECT_FALSE(v->m_bShowPoints);
     for (int mode : {MODE_TITLE_1, MODE_SET_1, MODE_TITLE_2})
     {
         v->m_nMode = mode;
-        s.Backend().Key('I');
-        s.Backend().Key('C');
+        s.Host().Key('I');
+        s.Host().Key('C');
     }
     EXPECT_TRUE(v->m_bShowImageObject);
     EXPECT_TRUE(v->m_bShowPoints);
-    s.Backend().MouseWheel(120, 10, 10); // no action
-    s.Backend().Key('Q');                // no action
+    s.Host().MouseWheel(120, 10, 10); // no action
+    s.Host().Key('Q');                // no action
     EXPECT_TRUE(v->m_bShowImageObject);
 }
 
@@ -216,18 +216,19 @@ TEST(Interaction, EscapeClosesInEveryMode)
     {
         HeadlessSession session(Client(320, 240));
         session.View()->m_nMode = mode;
-        session.Backend().Key(VK_ESCAPE);
-        EXPECT_TRUE(session.Backend().QuitPosted()) << "mode " << mode;
-        EXPECT_EQ(session.Backend().ExitCode(), 0);
+        session.Host().Key(VK_ESCAPE);
+        EXPECT_TRUE(session.Host().QuitPosted()) << "mode " << mode;
+        EXPECT_EQ(session.Host().ExitCode(), 0);
     }
 }
 
 TEST_F(InteractionTest, FullScreenCommandAsksTheFrame)
 {
-    s.Frame()->SetFullScreen(false);
-    ASSERT_FALSE(s.Frame()->IsFullScreen());
-    s.Backend().Command(32773);
-    EXPECT_TRUE(s.Frame()->IsFullScreen());
+    s.Host().SetFullScreen(false);
+    s.Host().Pump();
+    ASSERT_FALSE(s.Host().IsFullScreen());
+    s.Host().Command(32773);
+    EXPECT_TRUE(s.Host().IsFullScreen());
 }
 
 TEST(PlaceObjectRects, SideFlagsSwapTheRectangles)

@@ -1,4 +1,4 @@
-// The parameters dialog on the headless backend: its template, the fields' text both ways, the
+// The parameters dialog on the headless host: its template, the fields' text both ways, the
 // refused fields, Save and Load with their file dialogs and failures, OK's copy-back into the
 // view (the probe, the size of a screen pixel), Cancel, what the panes show at the next tick,
 // and --setup / --parameters from the command line, in-process and as the program runs.
@@ -38,7 +38,7 @@ using cli::TempDir;
 using cli::TextOf;
 
 // Types the fields, then presses the buttons in order (a dialog still open afterwards is
-// cancelled by the backend).
+// cancelled by the host).
 DialogAnswer TypeAndPress(Fields fields, std::vector<int> buttons)
 {
     return [fields, buttons](CDialog& dialog, CDialogControls& controls)
@@ -52,8 +52,8 @@ DialogAnswer TypeAndPress(Fields fields, std::vector<int> buttons)
 
 void OpenParameters(HeadlessSession& s, DialogAnswer answer)
 {
-    s.Backend().QueueDialogAnswer(std::move(answer));
-    s.Backend().Command(ID_PARAMETERS);
+    s.Host().QueueDialogAnswer(std::move(answer));
+    s.Host().Command(ID_PARAMETERS);
 }
 
 // Every value the dialog can change in the view.
@@ -78,7 +78,7 @@ ViewSetUp SetUpOf(const CHalvrenView& v)
             v.m_vProbeTip,      v.m_fViewDistanceCm, v.m_fComparisonSize};
 }
 
-// The controls of a dialog run outside any backend loop: text by id, and where the focus is.
+// The controls of a dialog run outside any host loop: text by id, and where the focus is.
 class RecordingControls : public CDialogControls
 {
 public:
@@ -91,6 +91,7 @@ public:
     int GetCheck(int) const override { return 0; }
     void SetCheck(int, int) override {}
     void SetFocus(int nID) override { m_nFocus = nID; }
+    void End(int /*nResult*/) override {}
     int m_nFocus = 0;
 
 private:
@@ -198,8 +199,8 @@ TEST(ParametersDialog, FieldsShowTheViewsValuesAndOkReadsTheirTextBack)
     EXPECT_EQ(v->m_dProbeRadiusCm, 123456789.123457);
     EXPECT_EQ(v->m_fViewDistanceCm, 0.333333f);
     EXPECT_EQ(v->m_vProbeTip.y, 2.5);
-    EXPECT_EQ(s.Backend().DialogsShown(), std::vector<std::string>{"Dialog"});
-    EXPECT_TRUE(s.Backend().MessageBoxes().empty());
+    EXPECT_EQ(s.Host().DialogsShown(), std::vector<std::string>{"Dialog"});
+    EXPECT_TRUE(s.Host().MessageBoxes().empty());
 }
 
 TEST(ParametersDialog, ARefusedFieldKeepsTheDialogOpenWithTheFocusThere)
@@ -245,17 +246,17 @@ TEST(ParametersDialog, ARefusedFieldKeepsTheDialogOpenWithTheFocusThere)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.nID << " '" << c.text << "'");
-        CParDlg dlg(28.7, 21.6, 0.05, 0.2, 0.5, 1.0, 100.0f, 0.75f);
+        CParDlg dlg(28.7, 21.6, 0.05, 0.2, 0.5, 1.0, 100.0f, 0.75f, &s.Host());
         RecordingControls controls;
         dlg.AttachControls(&controls);
         dlg.OnInitDialog();
         controls.SetText(1000, "40"); // a good field before the bad one is taken
         controls.SetText(c.nID, c.text);
-        const std::size_t nBefore = s.Backend().MessageBoxes().size();
+        const std::size_t nBefore = s.Host().MessageBoxes().size();
         dlg.OnDialogCommand(IDOK);
         EXPECT_FALSE(dlg.IsEnded());
         EXPECT_EQ(controls.m_nFocus, c.nID);
-        const auto& boxes = s.Backend().MessageBoxes();
+        const auto& boxes = s.Host().MessageBoxes();
         // Said once.
         ASSERT_EQ(boxes.size(), nBefore + 1);
         EXPECT_EQ(boxes.back().strText, c.message);
@@ -293,8 +294,8 @@ TEST(ParametersDialog, ARefusedFieldInARunChangesNothingInTheView)
                    });
     EXPECT_TRUE(bOpenAfterOK);
     EXPECT_TRUE(SetUpOf(*v) == before);
-    ASSERT_EQ(s.Backend().MessageBoxes().size(), 1u);
-    EXPECT_EQ(s.Backend().MessageBoxes().back().strText,
+    ASSERT_EQ(s.Host().MessageBoxes().size(), 1u);
+    EXPECT_EQ(s.Host().MessageBoxes().back().strText,
               "View Distance(cm): 'abc' is not a number");
 }
 
@@ -345,7 +346,7 @@ TEST(ParametersDialog, ASetUpIsTakenOnlyWhenTheDisplayCanDrawIt)
         CHalvrenView* v = s.View();
         v->m_nMode = MODE_TITLE_1;
         const ViewSetUp before = SetUpOf(*v);
-        s.Backend().QueueFileAnswer(t.Path() + "/after.cfg");
+        s.Host().QueueFileAnswer(t.Path() + "/after.cfg");
         bool bOpenAfterOK = false;
         OpenParameters(s,
                        [&](CDialog& dialog, CDialogControls& controls)
@@ -357,7 +358,7 @@ TEST(ParametersDialog, ASetUpIsTakenOnlyWhenTheDisplayCanDrawIt)
                            if (bOpenAfterOK)
                                dialog.OnDialogCommand(IDC_SETUP_SAVE);
                        });
-        const auto& boxes = s.Backend().MessageBoxes();
+        const auto& boxes = s.Host().MessageBoxes();
         if (*c.message != '\0')
         {
             EXPECT_TRUE(bOpenAfterOK);
@@ -376,10 +377,10 @@ TEST(ParametersDialog, ASetUpIsTakenOnlyWhenTheDisplayCanDrawIt)
         EXPECT_FALSE(bOpenAfterOK);
         EXPECT_TRUE(boxes.empty()) << boxes[0].strText;
         // A recovery example fitted to the set-up, drawn through a finite projection.
-        s.Backend().MouseDown(10, 10, true);
-        s.Backend().MouseUp(10, 10, true);
+        s.Host().MouseDown(10, 10, true);
+        s.Host().MouseUp(10, 10, true);
         ASSERT_EQ(v->m_nMode, MODE_SET_1);
-        s.Backend().Tick();
+        s.Host().Tick();
         double m[16];
         glGetDoublev(GL_PROJECTION_MATRIX, m);
         for (const double e : m)
@@ -402,7 +403,7 @@ TEST(ParametersDialog, SaveWritesTheFieldsAsReadAndLoadPutsBackTheBits)
 {
     TempDir t;
     HeadlessSession s;
-    CHeadlessBackend& b = s.Backend();
+    CHeadlessHost& b = s.Host();
 
     // The defaults, saved under a name typed without an extension.
     b.QueueFileAnswer(t.Path() + "/defaults");
@@ -519,7 +520,7 @@ TEST(ParametersDialog, FailedSaveOrLoadSaysSoAndKeepsTheFields)
     {
         SCOPED_TRACE(c.path);
         HeadlessSession s;
-        s.Backend().QueueFileAnswer(c.path);
+        s.Host().QueueFileAnswer(c.path);
         std::map<int, std::string> before, after;
         OpenParameters(s,
                        [&](CDialog& dialog, CDialogControls& controls)
@@ -532,8 +533,8 @@ TEST(ParametersDialog, FailedSaveOrLoadSaysSoAndKeepsTheFields)
                                after[id] = controls.GetText(id);
                        });
         EXPECT_EQ(after, before);
-        ASSERT_EQ(s.Backend().MessageBoxes().size(), 1u);
-        const MessageBoxRecord& box = s.Backend().MessageBoxes()[0];
+        ASSERT_EQ(s.Host().MessageBoxes().size(), 1u);
+        const MessageBoxRecord& box = s.Host().MessageBoxes()[0];
         EXPECT_EQ(box.strText.rfind(c.message, 0), 0u) << box.strText;
         EXPECT_EQ(box.strText.find('\n'), std::string::npos) << box.strText;
         EXPECT_EQ(box.strText.find("cannot", 1), std::string::npos) << box.strText; // once
@@ -611,7 +612,7 @@ TEST(Parameters, CancelChangesNothingEvenAfterALoad)
         CHalvrenView* v = s.View();
         const ViewSetUp before = SetUpOf(*v);
         std::string widthShown;
-        s.Backend().QueueFileAnswer(path);
+        s.Host().QueueFileAnswer(path);
         OpenParameters(s,
                        [&](CDialog& dialog, CDialogControls& controls)
                        {
@@ -638,14 +639,14 @@ TEST(Parameters, PixelSizeComesFromTheWholeScreenReadAgain)
     // A client smaller than the screen, and a screen whose resolution changes meanwhile.
     HeadlessSession s(HeadlessOptions{1280, 1024, 640, 480});
     CHalvrenView* v = s.View();
-    s.Backend().SetScreenSize(1600, 1200);
+    s.Host().SetScreenSize(1600, 1200);
     OpenParameters(s, TypeAndPress({{IDC_SCREEN_WIDTH, "40"}, {IDC_SCREEN_HEIGHT, "30"}}, {IDOK}));
     EXPECT_EQ(v->m_dCmPerPixelX, 40.0 / 1600);
     EXPECT_EQ(v->m_dCmPerPixelY, 30.0 / 1200);
 
     // The next tick's panes: the frustum spans the client's 640 x 480 pixels of 0.025 cm, that
     // is 16 x 12 cm at 100 cm from the eye.
-    s.Backend().Tick();
+    s.Host().Tick();
     double m[16];
     glGetDoublev(GL_PROJECTION_MATRIX, m);
     EXPECT_NEAR(m[0], 2 * 100.0 / 16.0, 1e-5); // OpenGL keeps floats
@@ -656,8 +657,8 @@ TEST(Parameters, PixelSizeComesFromTheWholeScreenReadAgain)
 PixelBox TitleBox(HeadlessSession& s)
 {
     s.View()->m_nMode = MODE_TITLE_1;
-    s.Backend().Tick();
-    return LitBox(s.Backend().LastFrame(), 100);
+    s.Host().Tick();
+    return LitBox(s.Host().LastFrame(), 100);
 }
 
 TEST(Parameters, PanesFollowAtTheNextTick)
@@ -689,10 +690,10 @@ TEST(Parameters, PanesFollowAtTheNextTick)
 PixelBox ImagePaneObject(HeadlessSession& s)
 {
     CHalvrenView* v = s.View();
-    s.Backend().Tick();
+    s.Host().Tick();
     const double pxPerCm = 1.0 / v->m_dCmPerPixelY * (v->m_fViewDistanceCm / 100.0);
     const int titleTop = static_cast<int>(v->m_nClientHeight / 4 + 5 * pxPerCm - 1.2 * pxPerCm);
-    return LitBox(s.Backend().LastFrame(), 60, 0, 0, v->m_nClientWidth - 1, titleTop - 4);
+    return LitBox(s.Host().LastFrame(), 60, 0, 0, v->m_nClientWidth - 1, titleTop - 4);
 }
 
 // Whether a box spans the fraction of the screen in its tighter axis, and not more in either.
@@ -711,8 +712,8 @@ TEST(Parameters, FittedObjectsKeepTheirSizeUntilTheNextExample)
     HeadlessSession s;
     CHalvrenView* v = s.View();
     v->m_nMode = MODE_TITLE_1;
-    s.Backend().MouseDown(10, 10, true);
-    s.Backend().MouseUp(10, 10, true);
+    s.Host().MouseDown(10, 10, true);
+    s.Host().MouseUp(10, 10, true);
     ASSERT_EQ(v->m_nMode, MODE_SET_1);
     EXPECT_TRUE(Spans(ImagePaneObject(s), 0.25, 1024, 768));
 
@@ -727,8 +728,8 @@ TEST(Parameters, FittedObjectsKeepTheirSizeUntilTheNextExample)
                    TypeAndPress({{IDC_SCREEN_WIDTH, "57.4"}, {IDC_SCREEN_HEIGHT, "43.2"}}, {IDOK}));
     EXPECT_TRUE(Spans(ImagePaneObject(s), 0.1, 1024, 768));
     EXPECT_EQ(v->m_dEdgeInsetCm, dInset);
-    s.Backend().MouseDown(10, 10, true);
-    s.Backend().MouseUp(10, 10, true);
+    s.Host().MouseDown(10, 10, true);
+    s.Host().MouseUp(10, 10, true);
     EXPECT_EQ(v->m_nTrial, 1);
     EXPECT_DOUBLE_EQ(v->m_dEdgeInsetCm, 50.0 / 80.0 * 57.4 / 1024);
 }
@@ -736,8 +737,8 @@ TEST(Parameters, FittedObjectsKeepTheirSizeUntilTheNextExample)
 // The start options of a run, put back afterwards.
 struct StartWith
 {
-    explicit StartWith(const StartOptions& options) { CurrentStartOptions() = options; }
-    ~StartWith() { CurrentStartOptions() = StartOptions(); }
+    explicit StartWith(const StartOptions& options) { TestStartOptions() = options; }
+    ~StartWith() { TestStartOptions() = StartOptions(); }
 };
 
 TEST(Parameters, StartOptionsTakeTheSetupAndOpenTheDialog)
@@ -752,7 +753,7 @@ TEST(Parameters, StartOptionsTakeTheSetupAndOpenTheDialog)
     StartWith start(options);
     std::string distanceShown;
     HeadlessSession s(HeadlessOptions{1280, 1024, 1280, 1024}, {},
-                      [&](CHeadlessBackend& b)
+                      [&](CHeadlessHost& b)
                       {
                           b.QueueDialogAnswer(
                               [&](CDialog& dialog, CDialogControls& controls)
@@ -762,16 +763,13 @@ TEST(Parameters, StartOptionsTakeTheSetupAndOpenTheDialog)
                               });
                       });
     CHalvrenView* v = s.View();
-    EXPECT_TRUE(s.Backend().DialogsShown().empty());
-    ApplyStartOptions(AfxGetMainWnd());
+    ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->m_dScreenWidthCm, 40.0);
     EXPECT_EQ(v->m_dCmPerPixelX, 40.0 / 1280);
     EXPECT_EQ(v->m_fViewDistanceCm, 80.0f);
     EXPECT_EQ(v->m_vProbeTip.y, 3.0);
-    // The dialog opens from the message queue, once the handler that asked has returned.
-    EXPECT_TRUE(s.Backend().DialogsShown().empty());
-    s.Backend().Pump();
-    EXPECT_EQ(s.Backend().DialogsShown(), std::vector<std::string>{"Dialog"});
+    // The dialog opened once, after the start, on the set-up of the file.
+    EXPECT_EQ(s.Host().DialogsShown(), std::vector<std::string>{"Dialog"});
     EXPECT_EQ(distanceShown, "80");
 }
 

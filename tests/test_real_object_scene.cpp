@@ -1,4 +1,4 @@
-// The real-object scene on the headless backend, judged by what a person sees: the lit chair and
+// The real-object scene on the headless host, judged by what a person sees: the lit chair and
 // the red image points in the top pane, the turned chair on the left, the white recovered cloud
 // on the right, the titles; the GL state the scene leaves; and the datasets measured against
 // each other on rendered frames (image points on the drawn contours, each cloud covering the
@@ -121,7 +121,7 @@ HeadlessFrame Render(HeadlessSession& session, const std::function<void(CHalvren
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw(v);
     v->Host().SwapBuffers();
-    return session.Backend().LastFrame();
+    return session.Host().LastFrame();
 }
 
 HeadlessFrame RenderScene(HeadlessSession& session)
@@ -692,14 +692,14 @@ TEST(RealObjectStartUp, OpensOnTheFirstRealExample)
 
     // The first frame painted is example 0, its image points as large as in every later frame,
     // although no cloud was drawn before them.
-    const HeadlessFrame first = session.Backend().LastFrame();
+    const HeadlessFrame first = session.Host().LastFrame();
     ASSERT_TRUE(first.bHasPixels);
     const Region top = {0, 0, 1599, 450};
     const int nFirst = Count(first, top, IsRed);
     EXPECT_GT(nFirst, 1000);
     v->Invalidate();
-    session.Backend().Pump();
-    EXPECT_EQ(Count(session.Backend().LastFrame(), top, IsRed), nFirst);
-    EXPECT_GT(Count(session.Backend().LastFrame(), {800, 600, 1599, 880}, IsPureWhite), 1000);
+    session.Host().Pump();
+    EXPECT_EQ(Count(session.Host().LastFrame(), top, IsRed), nFirst);
+    EXPECT_GT(Count(session.Host().LastFrame(), {800, 600, 1599, 880}, IsPureWhite), 1000);
 }
 } // namespace

@@ -1,4 +1,4 @@
-// The recovery-example scene on the headless backend, as a person sees it: the fitted image's
+// The recovery-example scene on the headless host, as a person sees it: the fitted image's
 // size, white edges with the hidden ones removed, the trial's number in the left title, the side
 // flag's swap of the objects under fixed titles, missing display objects, and the GL state that
 // drawing a display object leaves.
@@ -94,7 +94,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw();
         v->Host().SwapBuffers();
-        return m_session.Backend().LastFrame();
+        return m_session.Host().LastFrame();
     }
     HeadlessFrame Paint()
     {

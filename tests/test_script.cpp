@@ -1,4 +1,4 @@
-// Scripts for the headless backend: what a line means, which lines are refused and where, and a
+// Scripts for the headless host: what a line means, which lines are refused and where, and a
 // script played against the real program that snapshots and closes.
 #include "frame_probe.h"
 #include "headless_session.h"
@@ -141,11 +141,11 @@ TEST(Script, PlaysSnapshotsAndClosesTheProgram)
         << error;
     const auto describe = [&session]() { return session.View()->DescribeFrame(); };
     std::ostringstream err;
-    EXPECT_EQ(PlayScript(session.Backend(), first, describe, err), 0) << err.str();
+    EXPECT_EQ(PlayScript(session.Host(), first, describe, err), 0) << err.str();
     session.View()->m_nMode = MODE_TITLE_1;
     session.View()->Invalidate();
-    EXPECT_EQ(PlayScript(session.Backend(), second, describe, err), 0) << err.str();
-    EXPECT_TRUE(session.Backend().QuitPosted());
+    EXPECT_EQ(PlayScript(session.Host(), second, describe, err), 0) << err.str();
+    EXPECT_TRUE(session.Host().QuitPosted());
 
     HeadlessFrame a, b;
     PngText text;
@@ -180,8 +180,8 @@ TEST(Script, ASnapshotThatCannotBeWrittenStopsThePlay)
     std::string error;
     ASSERT_TRUE(ParseScript("snapshot /nonexistent-dir/x.png\nclose\n", "s", &steps, &error));
     std::ostringstream err;
-    EXPECT_EQ(PlayScript(session.Backend(), steps, nullptr, err), 1);
+    EXPECT_EQ(PlayScript(session.Host(), steps, nullptr, err), 1);
     EXPECT_NE(err.str().find("line 1: snapshot /nonexistent-dir/x.png"), std::string::npos) << err.str();
-    EXPECT_FALSE(session.Backend().QuitPosted()); // the close after it was not played
+    EXPECT_FALSE(session.Host().QuitPosted()); // the close after it was not played
 }
 } // namespace

@@ -156,8 +156,8 @@ TEST(SessionLog, AScriptedSessionHasOneRowPerTrialThatPythonReads)
 
 struct DataFolder
 {
-    explicit DataFolder(const std::string& folder) { CurrentStartOptions().strDataFolder = folder; }
-    ~DataFolder() { CurrentStartOptions() = StartOptions(); }
+    explicit DataFolder(const std::string& folder) { TestStartOptions().strDataFolder = folder; }
+    ~DataFolder() { TestStartOptions() = StartOptions(); }
 };
 
 TEST(SessionLog, SubjectIdsAreDataInTheFilesAndNeverPaths)
@@ -184,9 +184,9 @@ TEST(SessionLog, SubjectIdsAreDataInTheFilesAndNeverPaths)
         DataFolder data(t.Path() + "/in/sessions");
         {
             HeadlessSession s;
-            s.Backend().QueueDialogAnswer(Subject(c.id, false));
+            s.Host().QueueDialogAnswer(Subject(c.id, false));
             Open(s, trials);
-            ASSERT_TRUE(s.Backend().MessageBoxes().empty());
+            ASSERT_TRUE(s.Host().MessageBoxes().empty());
         }
         // Nothing beside the folder: the two files are in it.
         EXPECT_EQ(t.Files(), (std::set<std::string>{"in", "lab.tvl"}));
@@ -220,22 +220,22 @@ TEST(SessionLog, EveryWayOfLeavingTheListEndsTheSessionByName)
         {"another file",
          [](HeadlessSession& s, const std::string& other)
          {
-             s.Backend().QueueDialogAnswer(Subject("next subject", false));
+             s.Host().QueueDialogAnswer(Subject("next subject", false));
              Open(s, other);
          },
          "open", "open"},
         {"Ctrl+N",
          [](HeadlessSession& s, const std::string&) {
-             s.Backend().KeyDown('N', KeyModifiers{false, true, false});
+             s.Host().KeyDown('N', KeyModifiers{false, true, false});
          },
          "new", "new"},
-        {"Esc", [](HeadlessSession& s, const std::string&) { s.Backend().Key(VK_ESCAPE); }, "exit",
+        {"Esc", [](HeadlessSession& s, const std::string&) { s.Host().Key(VK_ESCAPE); }, "exit",
          "exit"},
         {"File > Exit",
-         [](HeadlessSession& s, const std::string&) { s.Backend().Command(ID_APP_EXIT); }, "exit",
+         [](HeadlessSession& s, const std::string&) { s.Host().Command(ID_APP_EXIT); }, "exit",
          "exit"},
         {"the close box",
-         [](HeadlessSession& s, const std::string&) { s.Backend().CloseMainWindow(); }, "closed",
+         [](HeadlessSession& s, const std::string&) { s.Host().CloseMainWindow(); }, "closed",
          "closed"},
     };
     for (const Case& c : cases)
@@ -247,11 +247,11 @@ TEST(SessionLog, EveryWayOfLeavingTheListEndsTheSessionByName)
         DataFolder data(t.Path() + "/data");
         {
             HeadlessSession s;
-            s.Backend().QueueDialogAnswer(Subject("s04", false));
+            s.Host().QueueDialogAnswer(Subject("s04", false));
             Open(s, trials);
             RightClick(s); // the first trial left by a right click, the second on the screen
             c.leave(s, other);
-            s.Backend().Pump();
+            s.Host().Pump();
         }
         // The first session is the one named after s04.
         std::string csv, json;
@@ -375,13 +375,13 @@ TEST(SessionLog, AFolderThatCannotBeUsedIsSaidAndThePresentationGoesOn)
             continue;
         }
         DataFolder data(c.folder);
-        CurrentStartOptions().bNoLog = c.bNoLog;
+        TestStartOptions().bNoLog = c.bNoLog;
         HeadlessSession s;
-        s.Backend().QueueDialogAnswer(Subject("s02", false));
+        s.Host().QueueDialogAnswer(Subject("s02", false));
         testing::internal::CaptureStderr();
         Open(s, trials);
         const std::string said = testing::internal::GetCapturedStderr();
-        const auto& boxes = s.Backend().MessageBoxes();
+        const auto& boxes = s.Host().MessageBoxes();
         if (c.reason)
         {
             ASSERT_EQ(boxes.size(), 1u);
@@ -398,8 +398,8 @@ TEST(SessionLog, AFolderThatCannotBeUsedIsSaidAndThePresentationGoesOn)
         CHalvrenView* v = s.View();
         EXPECT_EQ(v->m_nMode, MODE_SET_1);
         EXPECT_EQ(v->m_arrTrials.size(), 2u);
-        s.Backend().MouseDown(5, 5, true);
-        s.Backend().MouseUp(5, 5, true);
+        s.Host().MouseDown(5, 5, true);
+        s.Host().MouseUp(5, 5, true);
         EXPECT_EQ(v->m_nTrial, 1);
         EXPECT_EQ(boxes.size(), c.reason ? 1u : 0u);
     }
@@ -413,10 +413,10 @@ TEST(SessionLog, AWriteThatFailsLaterIsSaidOnceAndKeepsTheRows)
     const std::string trials = t.Write("lab.tvl", TrialsText(4, 100));
     DataFolder data(t.Path() + "/data");
     HeadlessSession s;
-    s.Backend().QueueDialogAnswer(Subject("s03", false));
+    s.Host().QueueDialogAnswer(Subject("s03", false));
     Open(s, trials);
-    s.Backend().MouseDown(5, 5, true); // the first trial's row is written
-    s.Backend().MouseUp(5, 5, true);
+    s.Host().MouseDown(5, 5, true); // the first trial's row is written
+    s.Host().MouseUp(5, 5, true);
     const std::string csv = OnlyFile(t, "/data", ".csv");
     const std::string before = Slurp(csv);
     ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), 2);
@@ -431,17 +431,17 @@ TEST(SessionLog, AWriteThatFailsLaterIsSaidOnceAndKeepsTheRows)
     testing::internal::CaptureStderr();
     for (int i = 0; i < 2; ++i)
     {
-        s.Backend().MouseDown(5, 5, true);
-        s.Backend().MouseUp(5, 5, true);
+        s.Host().MouseDown(5, 5, true);
+        s.Host().MouseUp(5, 5, true);
     }
     const std::string said = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, SIG_DFL);
 
-    ASSERT_EQ(s.Backend().MessageBoxes().size(), 1u);
-    EXPECT_NE(s.Backend().MessageBoxes()[0].strText.find(csv), std::string::npos);
-    EXPECT_NE(s.Backend().MessageBoxes()[0].strText.find(std::strerror(EFBIG)), std::string::npos)
-        << s.Backend().MessageBoxes()[0].strText;
+    ASSERT_EQ(s.Host().MessageBoxes().size(), 1u);
+    EXPECT_NE(s.Host().MessageBoxes()[0].strText.find(csv), std::string::npos);
+    EXPECT_NE(s.Host().MessageBoxes()[0].strText.find(std::strerror(EFBIG)), std::string::npos)
+        << s.Host().MessageBoxes()[0].strText;
     EXPECT_NE(said.find("cannot write"), std::string::npos) << said;
     EXPECT_EQ(Slurp(csv), before); // the rows written stay, and no half row follows them
     EXPECT_EQ(s.View()->m_nTrial, 3);

@@ -99,7 +99,7 @@ bool Finite(const CMatrix3& r)
 }
 
 // A left drag of 15 pixels right and 10 down from the centre of object nObject's rectangle.
-void Drag(CHeadlessBackend& b, const CHalvrenView& v, int nObject)
+void Drag(CHeadlessHost& b, const CHalvrenView& v, int nObject)
 {
     const RECT& rc = v.m_rcObject[nObject];
     const int x = (rc.left + rc.right) / 2;
@@ -127,9 +127,9 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
 
     struct Reset
     {
-        ~Reset() { CurrentStartOptions() = StartOptions(); }
+        ~Reset() { TestStartOptions() = StartOptions(); }
     } reset;
-    CurrentStartOptions().bDemo1 = true;
+    TestStartOptions().bDemo1 = true;
     // Every good file begins a recorded session. Syncing its rows to a disk would make the soak
     // a benchmark of the disk, so the sessions go to memory where the machine has a tmpfs.
     struct SessionFolder
@@ -146,13 +146,13 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
                 std::system(("rm -rf '" + path + "'").c_str());
         }
     } sessions;
-    CurrentStartOptions().strDataFolder =
+    TestStartOptions().strDataFolder =
         sessions.path.empty() ? t.Path() + "/sessions" : sessions.path;
     HeadlessOptions o;
     o.nScreenWidth = o.nClientWidth = 160;
     o.nScreenHeight = o.nClientHeight = 120;
     HeadlessSession s(o);
-    CHeadlessBackend& b = s.Backend();
+    CHeadlessHost& b = s.Host();
     CHalvrenView* v = s.View();
     ASSERT_NE(v, nullptr);
 
@@ -244,7 +244,7 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
     EXPECT_EQ(nRefusals, OPENS / 2);
     // One session (a table and its facts) for every good file; the last one is still open.
     std::size_t nSessionFiles = 0;
-    if (DIR* d = opendir(CurrentStartOptions().strDataFolder.c_str()))
+    if (DIR* d = opendir(TestStartOptions().strDataFolder.c_str()))
     {
         while (dirent* e = readdir(d))
             nSessionFiles += e->d_name[0] != '.';
@@ -278,7 +278,7 @@ TEST(Soak, AnHourOfPresentationWithAThousandOpens)
     RecordProperty("heap_end_bytes", std::to_string(nHeapEnd));
 
 #ifndef HALVREN_UNDER_ASAN
-    // Flat. What the hour adds by right is the backend's own record of the 1 000 file dialogs,
+    // Flat. What the hour adds by right is the host's own record of the 1 000 file dialogs,
     // 500 message boxes and 500 subject dialogs it was asked for (some 350 kB), and the software
     // renderer holds a buffer of 1 MiB at some ticks and not at others. A leak of 100 bytes a
     // paint would add 3.6 MB. Smaller leaks are LeakSanitizer's to find (the sanitizer build

@@ -1,4 +1,4 @@
-// The chain of screens driven by right clicks, on the headless backend: the start on the first
+// The chain of screens driven by right clicks, on the headless host: the start on the first
 // real example, the six real examples and the end, the run from the "DEMO 1" card through the
 // trial list, and the start orientations each example brings.
 #include "frame_probe.h"
@@ -28,12 +28,12 @@ CMatrix3 Identity()
     return m;
 }
 
-void RightClick(HeadlessSession& s) { s.Backend().MouseDown(5, 5, true), s.Backend().MouseUp(5, 5, true); }
+void RightClick(HeadlessSession& s) { s.Host().MouseDown(5, 5, true), s.Host().MouseUp(5, 5, true); }
 
 struct Demo1
 {
-    Demo1() { CurrentStartOptions().bDemo1 = true; }
-    ~Demo1() { CurrentStartOptions() = StartOptions(); }
+    Demo1() { TestStartOptions().bDemo1 = true; }
+    ~Demo1() { TestStartOptions() = StartOptions(); }
 };
 
 TEST(StateMachine, StartsOnTheFirstRealExample)
@@ -55,11 +55,11 @@ TEST(StateMachine, SixRealExamplesThenTheWindowCloses)
     for (int example = 1; example < 6; ++example)
     {
         // Whatever happened to the objects before, each example starts from its own orientation.
-        s.Backend().Key(VK_RETURN);
-        s.Backend().Tick(3);
-        s.Backend().MouseDown(v->m_rcObject[0].left + 5, v->m_rcObject[0].top + 5);
-        s.Backend().MouseMove(v->m_rcObject[0].left + 40, v->m_rcObject[0].top + 25);
-        s.Backend().MouseUp(v->m_rcObject[0].left + 40, v->m_rcObject[0].top + 25);
+        s.Host().Key(VK_RETURN);
+        s.Host().Tick(3);
+        s.Host().MouseDown(v->m_rcObject[0].left + 5, v->m_rcObject[0].top + 5);
+        s.Host().MouseMove(v->m_rcObject[0].left + 40, v->m_rcObject[0].top + 25);
+        s.Host().MouseUp(v->m_rcObject[0].left + 40, v->m_rcObject[0].top + 25);
         RightClick(s);
         EXPECT_FALSE(v->m_bAutoRotate);
         EXPECT_EQ(v->m_nMode, MODE_SET_2);
@@ -69,14 +69,14 @@ TEST(StateMachine, SixRealExamplesThenTheWindowCloses)
         EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], start));
         EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Identity()));
     }
-    ASSERT_FALSE(s.Backend().QuitPosted());
-    const auto swaps = s.Backend().SwapCount();
-    s.Backend().MouseDown(5, 5, true);
+    ASSERT_FALSE(s.Host().QuitPosted());
+    const auto swaps = s.Host().SwapCount();
+    s.Host().MouseDown(5, 5, true);
     // The close request was posted and handled before another frame: nothing more is drawn.
-    EXPECT_TRUE(s.Backend().QuitPosted());
-    EXPECT_EQ(s.Backend().ExitCode(), 0);
-    EXPECT_EQ(s.Backend().SwapCount(), swaps);
-    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_TRUE(s.Host().QuitPosted());
+    EXPECT_EQ(s.Host().ExitCode(), 0);
+    EXPECT_EQ(s.Host().SwapCount(), swaps);
+    EXPECT_EQ(s.View(), nullptr);
 }
 
 TEST(StateMachine, FromTheFirstCardThroughTheTrialList)
@@ -89,7 +89,7 @@ TEST(StateMachine, FromTheFirstCardThroughTheTrialList)
     ASSERT_EQ(count, 18u);
     for (std::size_t t = 0; t < count; ++t)
     {
-        s.Backend().Key(VK_RETURN);
+        s.Host().Key(VK_RETURN);
         RightClick(s);
         EXPECT_FALSE(v->m_bAutoRotate);
         ASSERT_EQ(v->m_nMode, MODE_SET_1);
@@ -104,7 +104,7 @@ TEST(StateMachine, FromTheFirstCardThroughTheTrialList)
     RightClick(s);
     EXPECT_EQ(v->m_nMode, MODE_TITLE_2);
     EXPECT_EQ(v->m_nTrial, 18);
-    s.Backend().Key(VK_RETURN);
+    s.Host().Key(VK_RETURN);
     RightClick(s);
     EXPECT_FALSE(v->m_bAutoRotate);
     EXPECT_EQ(v->m_nMode, MODE_SET_2);
@@ -136,16 +136,16 @@ TEST(StateMachine, SRestoresTheExampleOnScreenAsItStarted)
     CHalvrenView* v = s.View();
     // Right after start S changes nothing on the screen.
     v->Invalidate();
-    s.Backend().Pump();
-    const HeadlessFrame before = s.Backend().LastFrame();
-    s.Backend().Key('S');
+    s.Host().Pump();
+    const HeadlessFrame before = s.Host().LastFrame();
+    s.Host().Key('S');
     v->Invalidate();
-    s.Backend().Pump();
-    EXPECT_EQ(s.Backend().LastFrame().rgba, before.rgba);
+    s.Host().Pump();
+    EXPECT_EQ(s.Host().LastFrame().rgba, before.rgba);
     // After turning, S brings the real example's start orientation back.
     v->m_matObjectRot[0] = Identity();
     v->m_matObjectRot[1] = REAL_EXAMPLE_ROTATIONS[3];
-    s.Backend().Key('S');
+    s.Host().Key('S');
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], REAL_EXAMPLE_ROTATIONS[0]));
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Identity()));
 }
@@ -160,25 +160,25 @@ TEST(StateMachine, SInATrialExampleGivesBackTheTrialsOwnStart)
     ASSERT_EQ(v->m_nTrial, 2);
     const std::vector<std::uint8_t> start = [&] {
         v->Invalidate();
-        s.Backend().Pump();
-        return s.Backend().LastFrame().rgba;
+        s.Host().Pump();
+        return s.Host().LastFrame().rgba;
     }();
     // Turned by hand and by the timer, then S.
-    s.Backend().MouseDown(v->m_nClientWidth / 4, 5 * v->m_nClientHeight / 8);
-    s.Backend().MouseMove(v->m_nClientWidth / 4 + 40, 5 * v->m_nClientHeight / 8 + 25);
-    s.Backend().MouseUp(v->m_nClientWidth / 4 + 40, 5 * v->m_nClientHeight / 8 + 25);
-    s.Backend().Key(VK_RETURN);
-    s.Backend().Tick(4);
-    s.Backend().Key(VK_PAUSE);
-    s.Backend().Key('S');
+    s.Host().MouseDown(v->m_nClientWidth / 4, 5 * v->m_nClientHeight / 8);
+    s.Host().MouseMove(v->m_nClientWidth / 4 + 40, 5 * v->m_nClientHeight / 8 + 25);
+    s.Host().MouseUp(v->m_nClientWidth / 4 + 40, 5 * v->m_nClientHeight / 8 + 25);
+    s.Host().Key(VK_RETURN);
+    s.Host().Tick(4);
+    s.Host().Key(VK_PAUSE);
+    s.Host().Key('S');
     const TrialRecord& r = BUILT_IN_TRIALS[2];
     const CMatrix3 trialStart = OrientationFromAngles(r.dRotX, r.dRotY, r.dRotZ);
     EXPECT_TRUE(SameMatrix(v->m_matStart, trialStart));
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], trialStart));
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[1], Identity()));
     v->Invalidate();
-    s.Backend().Pump();
-    EXPECT_TRUE(s.Backend().LastFrame().rgba == start); // the trial as it first showed
+    s.Host().Pump();
+    EXPECT_TRUE(s.Host().LastFrame().rgba == start); // the trial as it first showed
 }
 
 // Whether a drag from the centre of the lower pane at 'x' turns object 0 and object 1.
@@ -187,9 +187,9 @@ std::pair<bool, bool> DragTurns(HeadlessSession& s, int x)
     CHalvrenView* v = s.View();
     const CMatrix3 before[2] = {v->m_matObjectRot[0], v->m_matObjectRot[1]};
     const int y = 5 * v->m_nClientHeight / 8;
-    s.Backend().MouseDown(x, y);
-    s.Backend().MouseMove(x + 30, y);
-    s.Backend().MouseUp(x + 30, y);
+    s.Host().MouseDown(x, y);
+    s.Host().MouseMove(x + 30, y);
+    s.Host().MouseUp(x + 30, y);
     return {!SameMatrix(v->m_matObjectRot[0], before[0]),
             !SameMatrix(v->m_matObjectRot[1], before[1])};
 }
@@ -203,7 +203,7 @@ TEST(StateMachine, EachDragRectangleStaysOverTheObjectDrawnThere)
         CHalvrenView* v = s.View();
         v->m_pnSideFlags[0] = 0; // the original object on the right
         RightClick(s);
-        s.Backend().SetClientSize(900, 640);
+        s.Host().SetClientSize(900, 640);
         ASSERT_EQ(v->m_nClientWidth, 900);
         // The recovered object (1) is drawn on the left, the original (0) on the right.
         EXPECT_EQ(DragTurns(s, 900 / 4), std::make_pair(false, true));

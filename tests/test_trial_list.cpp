@@ -1,4 +1,4 @@
-// Installing trial lists through the view on the headless backend: the built-in set at start,
+// Installing trial lists through the view on the headless host: the built-in set at start,
 // File > Open with its file dialog and subject dialog, refusals that change nothing, side flags.
 #include "headless_session.h"
 #include "trial_support.h"
@@ -51,7 +51,7 @@ TEST(TrialList, StartUpInstallsTheBuiltInSet)
         EXPECT_EQ(v->m_pnSideFlags[i], 1);
     EXPECT_EQ(v->m_nTrial, 0);
     EXPECT_TRUE(v->m_bDragEnabled);
-    EXPECT_TRUE(s.Backend().DialogsShown().empty()); // no subject dialog for the built-in set
+    EXPECT_TRUE(s.Host().DialogsShown().empty()); // no subject dialog for the built-in set
 }
 
 TEST(TrialList, OpenAGoodFileReplacesTheList)
@@ -62,15 +62,15 @@ TEST(TrialList, OpenAGoodFileReplacesTheList)
     const int mode = v->m_nMode;
     TempFile file(TrialsText(3));
     bool bLoadingWhileAsked = false;
-    s.Backend().QueueDialogAnswer([&](CDialog& dialog, CDialogControls& controls) {
+    s.Host().QueueDialogAnswer([&](CDialog& dialog, CDialogControls& controls) {
         bLoadingWhileAsked = v->m_bLoading;
         controls.SetText(IDC_SUBJECT_ID, "S07");
         controls.SetCheck(IDC_RANDOM_POSITION, 0);
         dialog.OnDialogCommand(IDC_SUBJECT_OK);
     });
     Open(s, file.Path());
-    ASSERT_EQ(s.Backend().FileDialogs().size(), 1u);
-    const FileDialogRequest& request = s.Backend().FileDialogs()[0];
+    ASSERT_EQ(s.Host().FileDialogs().size(), 1u);
+    const FileDialogRequest& request = s.Host().FileDialogs()[0];
     EXPECT_TRUE(request.bOpen);
     EXPECT_EQ(request.strDefExt, "tvl");
     EXPECT_EQ(request.strFilter, "Torvale (*.tvl)|*.tvl|All Files (*.*)|*.*||");
@@ -88,11 +88,11 @@ TEST(TrialList, OpenAGoodFileReplacesTheList)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(v->m_pnSideFlags[i], 1);
     EXPECT_TRUE(v->m_bDragEnabled);
-    EXPECT_TRUE(s.Frame()->IsFullScreen());
+    EXPECT_TRUE(s.Host().IsFullScreen());
 
     // A second file frees the first's records; the built-in ones were never freed.
     TempFile second(TrialsText(2));
-    s.Backend().QueueDialogAnswer(Subject("S08", false));
+    s.Host().QueueDialogAnswer(Subject("S08", false));
     Open(s, second.Path());
     ASSERT_EQ(v->m_arrTrials.size(), 2u);
     EXPECT_EQ(v->m_strSubject, "S08");
@@ -126,11 +126,11 @@ TEST(TrialList, AFileThatCannotBeUsedChangesNothing)
         const std::string path =
             std::string(c.name) == "missing" ? "/tmp/halvren-no-such-dir/none.tvl" : file.Path();
         Open(s, path);
-        ASSERT_EQ(s.Backend().MessageBoxes().size(), 1u);
-        const std::string& text = s.Backend().MessageBoxes()[0].strText;
+        ASSERT_EQ(s.Host().MessageBoxes().size(), 1u);
+        const std::string& text = s.Host().MessageBoxes()[0].strText;
         EXPECT_EQ(text.rfind(c.messageStart, 0), 0u) << text;
         EXPECT_NE(text.find(path), std::string::npos) << text;
-        EXPECT_EQ(s.Backend().MessageBoxes()[0].strCaption, "Halvren");
+        EXPECT_EQ(s.Host().MessageBoxes()[0].strCaption, "Halvren");
         if (std::string(c.name) == "malformed" || std::string(c.name) == "cut short")
         {
             EXPECT_NE(text.find("record"), std::string::npos) << text;
@@ -139,7 +139,7 @@ TEST(TrialList, AFileThatCannotBeUsedChangesNothing)
         EXPECT_EQ(v->m_pnSideFlags, pFlags);
         EXPECT_EQ(v->m_nTrial, 4);
         EXPECT_EQ(v->m_strSubject, "anonymous");
-        EXPECT_TRUE(s.Backend().DialogsShown().empty()); // no subject dialog
+        EXPECT_TRUE(s.Host().DialogsShown().empty()); // no subject dialog
     }
 }
 
@@ -150,7 +150,7 @@ TEST(TrialList, CancelledFileDialogChangesNothing)
     const auto before = v->m_arrTrials;
     Open(s, ""); // cancel
     EXPECT_EQ(v->m_arrTrials, before);
-    EXPECT_TRUE(s.Backend().MessageBoxes().empty());
+    EXPECT_TRUE(s.Host().MessageBoxes().empty());
 }
 
 TEST(TrialList, SubjectDialogEndings)
@@ -174,10 +174,10 @@ TEST(TrialList, SubjectDialogEndings)
         HeadlessSession s;
         TempFile file(TrialsText(2));
         if (c.answer)
-            s.Backend().QueueDialogAnswer(c.answer);
+            s.Host().QueueDialogAnswer(c.answer);
         Open(s, file.Path());
-        ASSERT_EQ(s.Backend().DialogsShown().size(), 1u);
-        EXPECT_EQ(s.Backend().DialogsShown()[0], "Dialog");
+        ASSERT_EQ(s.Host().DialogsShown().size(), 1u);
+        EXPECT_EQ(s.Host().DialogsShown()[0], "Dialog");
         EXPECT_EQ(s.View()->m_strSubject, c.subject);
         EXPECT_EQ(s.View()->m_bRandomSides, c.bRandom);
     }
@@ -189,10 +189,10 @@ TEST(TrialList, RandomSidesFollowTheSeed)
     std::vector<int> first;
     for (int run = 0; run < 2; ++run)
     {
-        CurrentStartOptions().bSeedGiven = true;
-        CurrentStartOptions().nSeed = 12345;
+        TestStartOptions().bSeedGiven = true;
+        TestStartOptions().nSeed = 12345;
         HeadlessSession s;
-        s.Backend().QueueDialogAnswer(Subject("R", true));
+        s.Host().QueueDialogAnswer(Subject("R", true));
         Open(s, file.Path());
         CHalvrenView* v = s.View();
         ASSERT_EQ(v->m_arrTrials.size(), 200u);
@@ -206,11 +206,11 @@ TEST(TrialList, RandomSidesFollowTheSeed)
             first = flags;
         else
             EXPECT_EQ(flags, first); // the same seed gives the same sides
-        CurrentStartOptions() = StartOptions();
+        TestStartOptions() = StartOptions();
     }
     // Unchecked: every flag is 1.
     HeadlessSession s;
-    s.Backend().QueueDialogAnswer(Subject("R", false));
+    s.Host().QueueDialogAnswer(Subject("R", false));
     Open(s, file.Path());
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(s.View()->m_pnSideFlags[i], 1);
@@ -221,22 +221,22 @@ TEST(TrialList, TrialsFileAtStartIsInstalledLikeOpen)
     TempFile file(TrialsText(3));
     struct Reset
     {
-        ~Reset() { CurrentStartOptions() = StartOptions(); }
+        ~Reset() { TestStartOptions() = StartOptions(); }
     } reset;
-    CurrentStartOptions().strTrialsFile = file.Path();
+    TestStartOptions().strTrialsFile = file.Path();
     HeadlessSession s(HeadlessOptions(), {},
-                      [](CHeadlessBackend& b) { b.QueueDialogAnswer(Subject("cmdline", false)); });
+                      [](CHeadlessHost& b) { b.QueueDialogAnswer(Subject("cmdline", false)); });
     ASSERT_EQ(s.View()->m_arrTrials.size(), 3u);
     EXPECT_EQ(s.View()->m_arrTrials[0]->nTag, 1000);
     EXPECT_EQ(s.View()->m_strSubject, "cmdline");
     EXPECT_FALSE(s.View()->m_bRandomSides);
-    ASSERT_EQ(s.Backend().DialogsShown().size(), 1u);
+    ASSERT_EQ(s.Host().DialogsShown().size(), 1u);
     EXPECT_TRUE(s.View()->m_bDragEnabled);
 }
 
 struct ResetStartOptions
 {
-    ~ResetStartOptions() { CurrentStartOptions() = StartOptions(); }
+    ~ResetStartOptions() { TestStartOptions() = StartOptions(); }
 };
 
 // A seed whose first side flag puts the original object on the right, so that a file's first
@@ -254,8 +254,8 @@ unsigned int SeedWithFirstTrialSwapped()
 std::vector<std::uint8_t> Repainted(HeadlessSession& s)
 {
     s.View()->Invalidate();
-    s.Backend().Pump();
-    return s.Backend().LastFrame().rgba;
+    s.Host().Pump();
+    return s.Host().LastFrame().rgba;
 }
 
 std::string FrameValue(const CHalvrenView* v, const std::string& name)
@@ -270,24 +270,24 @@ TEST(TrialList, AnOpenedFileShowsItsFirstTrialFromAnyScreen)
 {
     ResetStartOptions reset;
     TempFile file(TrialsText(3));
-    CurrentStartOptions().bSeedGiven = true;
-    CurrentStartOptions().nSeed = SeedWithFirstTrialSwapped();
+    TestStartOptions().bSeedGiven = true;
+    TestStartOptions().nSeed = SeedWithFirstTrialSwapped();
 
     // What the first trial looks like when reached the way that always worked: the file at
     // start, the "DEMO 1" card, one right click.
     std::vector<std::uint8_t> expected;
     {
-        CurrentStartOptions().strTrialsFile = file.Path();
-        CurrentStartOptions().bDemo1 = true;
+        TestStartOptions().strTrialsFile = file.Path();
+        TestStartOptions().bDemo1 = true;
         HeadlessSession s(HeadlessOptions(), {},
-                          [](CHeadlessBackend& b) { b.QueueDialogAnswer(Subject("S1", true)); });
+                          [](CHeadlessHost& b) { b.QueueDialogAnswer(Subject("S1", true)); });
         ASSERT_EQ(s.View()->m_nMode, MODE_TITLE_1);
         RightClick(s);
         ASSERT_EQ(s.View()->m_nMode, MODE_SET_1);
         ASSERT_EQ(s.View()->m_pnSideFlags[0], 0);
         expected = Repainted(s);
-        CurrentStartOptions().strTrialsFile.clear();
-        CurrentStartOptions().bDemo1 = false;
+        TestStartOptions().strTrialsFile.clear();
+        TestStartOptions().bDemo1 = false;
     }
 
     struct Screen
@@ -305,8 +305,8 @@ TEST(TrialList, AnOpenedFileShowsItsFirstTrialFromAnyScreen)
                  RightClick(s);
              s.View()->m_pnSideFlags[5] = 0;
              s.View()->PlaceObjectRects(0);
-             s.Backend().Key(VK_RETURN);
-             s.Backend().Tick(3);
+             s.Host().Key(VK_RETURN);
+             s.Host().Tick(3);
          }},
         {"the Demo 2 card",
          [](HeadlessSession& s) {
@@ -326,7 +326,7 @@ TEST(TrialList, AnOpenedFileShowsItsFirstTrialFromAnyScreen)
         HeadlessSession s;
         CHalvrenView* v = s.View();
         screen.reach(s);
-        s.Backend().QueueDialogAnswer(Subject("S1", true));
+        s.Host().QueueDialogAnswer(Subject("S1", true));
         Open(s, file.Path());
         ASSERT_EQ(v->m_arrTrials.size(), 3u);
         EXPECT_EQ(v->m_nMode, MODE_SET_1);
@@ -354,10 +354,10 @@ TEST(TrialList, AFileAtStartShowsItsFirstTrialUnlessTheRunStartsAtTheCard)
     for (const bool bDemo1 : {false, true})
     {
         SCOPED_TRACE(bDemo1 ? "--demo1" : "plain");
-        CurrentStartOptions().strTrialsFile = file.Path();
-        CurrentStartOptions().bDemo1 = bDemo1;
+        TestStartOptions().strTrialsFile = file.Path();
+        TestStartOptions().bDemo1 = bDemo1;
         HeadlessSession s(HeadlessOptions(), {},
-                          [](CHeadlessBackend& b) { b.QueueDialogAnswer(Subject("S2", false)); });
+                          [](CHeadlessHost& b) { b.QueueDialogAnswer(Subject("S2", false)); });
         CHalvrenView* v = s.View();
         if (bDemo1)
         {
@@ -378,18 +378,18 @@ TEST(TrialList, NewDocumentStartsAgainFromTheBuiltInTrials)
 {
     ResetStartOptions reset;
     TempFile file(TrialsText(2));
-    CurrentStartOptions().strTrialsFile = file.Path();
+    TestStartOptions().strTrialsFile = file.Path();
     HeadlessSession s(HeadlessOptions(), {},
-                      [](CHeadlessBackend& b) { b.QueueDialogAnswer(Subject("S3", true)); });
+                      [](CHeadlessHost& b) { b.QueueDialogAnswer(Subject("S3", true)); });
     CHalvrenView* v = s.View();
     ASSERT_EQ(v->m_arrTrials.size(), 2u);
-    ASSERT_EQ(s.Backend().DialogsShown().size(), 1u);
+    ASSERT_EQ(s.Host().DialogsShown().size(), 1u);
 
-    s.Backend().KeyDown('N', KeyModifiers{false, true, false}); // Ctrl+N
-    s.Backend().Pump();
+    s.Host().KeyDown('N', KeyModifiers{false, true, false}); // Ctrl+N
+    s.Host().Pump();
     ASSERT_EQ(v->m_arrTrials.size(), 18u);
     EXPECT_EQ(v->m_arrTrials[0], &BUILT_IN_TRIALS[0]);
-    EXPECT_EQ(s.Backend().DialogsShown().size(), 1u); // no second subject dialog
+    EXPECT_EQ(s.Host().DialogsShown().size(), 1u); // no second subject dialog
     EXPECT_EQ(v->m_strSubject, "anonymous");
     EXPECT_FALSE(v->m_bRandomSides);
     EXPECT_EQ(v->m_nMode, MODE_SET_2);
@@ -410,7 +410,8 @@ TEST(SubjectDialog, TemplateAndDefaults)
     EXPECT_EQ(t.controls[2].kind, DialogControlKind::PushButton); // not the default button
     EXPECT_EQ(t.controls[2].nID, IDC_SUBJECT_OK);
     EXPECT_EQ(t.controls[3].strText, "Random Position");
-    CSubIDDlg dlg;
+    CHeadlessHost host;
+    CSubIDDlg dlg(&host);
     EXPECT_EQ(dlg.m_strSubjectId, "");
     EXPECT_EQ(dlg.m_bRandomPosition, TRUE);
 }

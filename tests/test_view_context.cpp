@@ -1,4 +1,4 @@
-// The view's OpenGL window on the headless backend: the context it makes, the GL state it fixes
+// The view's OpenGL window on the headless host: the context it makes, the GL state it fixes
 // (read back from OpenGL itself), its outline font, its timer, its failures and its resizes.
 #include "geometry/display_object.h"
 #include "headless_session.h"
@@ -37,8 +37,9 @@ TEST(ViewContext, CreatedViewHasItsFixedGlState)
     CHalvrenView* pView = session.View();
     ASSERT_NE(pView, nullptr);
     ASSERT_NE(pView->m_hRC, nullptr);
-    EXPECT_EQ(wglGetCurrentContext(), pView->m_hRC);
-    EXPECT_TRUE(session.Backend().MessageBoxes().empty());
+    EXPECT_TRUE(CHeadlessHost::HasCurrentContext());
+    EXPECT_NE(pView->m_hRC, nullptr);
+    EXPECT_TRUE(session.Host().MessageBoxes().empty());
 
     const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     EXPECT_NE(version.find("Compatibility"), std::string::npos) << version;
@@ -102,7 +103,7 @@ TEST(ViewContext, CreatedViewHasItsFixedGlState)
     EXPECT_FLOAT_EQ(pView->m_pfMatShininess[0], 1.0f);
     EXPECT_FLOAT_EQ(pView->m_pfLightPosition[2], 50.0f);
 
-    EXPECT_EQ(session.Backend().TimerPeriod(pView, 0), 100u);
+    EXPECT_EQ(session.Host().TimerPeriod(), 100u);
 }
 
 TEST(ViewContext, OutlineFontListsAndMetrics)
@@ -147,11 +148,11 @@ TEST(ViewContext, PaintClearsToBlackAndSwaps)
     pView->m_nMode = 99;
     glClearColor(1, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    const auto before = session.Backend().SwapCount();
+    const auto before = session.Host().SwapCount();
     pView->Invalidate();
-    session.Backend().Pump();
-    const HeadlessFrame& frame = session.Backend().LastFrame();
-    EXPECT_EQ(session.Backend().SwapCount(), before + 1);
+    session.Host().Pump();
+    const HeadlessFrame& frame = session.Host().LastFrame();
+    EXPECT_EQ(session.Host().SwapCount(), before + 1);
     ASSERT_TRUE(frame.bHasPixels);
     EXPECT_EQ(frame.nWidth, 320);
     EXPECT_EQ(frame.nHeight, 240);
@@ -199,7 +200,7 @@ TEST(ViewContext, DefaultsAfterInitialUpdate)
     EXPECT_EQ(v->m_nClientWidth, 800);
     EXPECT_EQ(v->m_nClientHeight, 600);
     // Then the start message installs the built-in trials and enables dragging.
-    session.Backend().Pump();
+    session.Host().Pump();
     EXPECT_EQ(v->m_arrTrials.size(), 18u);
     EXPECT_TRUE(v->m_bDragEnabled);
     EXPECT_NE(v->m_pnSideFlags, nullptr);
@@ -219,7 +220,7 @@ TEST(ViewContext, NewDocumentRestoresEveryDefault)
     v->m_vProbeTip.Set(0, 3, 0);
 
     // Ctrl+N through the accelerator table.
-    session.Backend().KeyDown('N', KeyModifiers{false, true, false});
+    session.Host().KeyDown('N', KeyModifiers{false, true, false});
     ASSERT_EQ(session.View(), v); // the same view
     EXPECT_DOUBLE_EQ(v->m_dScreenWidthCm, 28.7);
     EXPECT_FLOAT_EQ(v->m_fViewDistanceCm, 100.0f);
@@ -254,7 +255,7 @@ TEST(ViewContext, DragRectanglesFollowTheClientSize)
     };
     for (const SizeCase& c : cases)
     {
-        session.Backend().SetClientSize(c.cx, c.cy);
+        session.Host().SetClientSize(c.cx, c.cy);
         SCOPED_TRACE(testing::Message() << c.cx << " x " << c.cy);
         EXPECT_EQ(v->m_nClientWidth, c.cx);
         EXPECT_EQ(v->m_nClientHeight, c.cy);
@@ -262,11 +263,11 @@ TEST(ViewContext, DragRectanglesFollowTheClientSize)
         EXPECT_EQ(v->m_rcObject[1], c.right);
     }
     // A resize takes effect at the next paint, at the new size.
-    session.Backend().SetClientSize(200, 100);
+    session.Host().SetClientSize(200, 100);
     v->Invalidate();
-    session.Backend().Pump();
-    EXPECT_EQ(session.Backend().LastFrame().nWidth, 200);
-    EXPECT_EQ(session.Backend().LastFrame().nHeight, 100);
+    session.Host().Pump();
+    EXPECT_EQ(session.Host().LastFrame().nWidth, 200);
+    EXPECT_EQ(session.Host().LastFrame().nHeight, 100);
 }
 
 struct FailureCase
@@ -299,57 +300,57 @@ TEST(ViewContext, PixelFormatFailuresLeaveAWindowWithoutContext)
         ASSERT_TRUE(session.Started());
         CHalvrenView* v = session.View();
         ASSERT_NE(v, nullptr);
-        const auto& boxes = session.Backend().MessageBoxes();
+        const auto& boxes = session.Host().MessageBoxes();
         if (c.message)
         {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].strText, c.message);
             EXPECT_EQ(boxes[0].nType, MB_OK);
             // No timer when set-up stopped early.
-            EXPECT_EQ(session.Backend().TimerPeriod(v, 0), 0u);
+            EXPECT_EQ(session.Host().TimerPeriod(), 0u);
         }
         else
             EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(v->m_hRC, nullptr);
-        EXPECT_EQ(wglGetCurrentContext(), nullptr);
+        EXPECT_FALSE(CHeadlessHost::HasCurrentContext());
         // It still paints (clear and swap have no effect) and closes cleanly.
-        const auto swaps = session.Backend().SwapCount();
+        const auto swaps = session.Host().SwapCount();
         v->Invalidate();
-        session.Backend().Pump();
-        EXPECT_EQ(session.Backend().SwapCount(), swaps + 1);
-        EXPECT_FALSE(session.Backend().LastFrame().bHasPixels);
-        session.Backend().CloseMainWindow();
-        EXPECT_TRUE(session.Backend().QuitPosted());
+        session.Host().Pump();
+        EXPECT_EQ(session.Host().SwapCount(), swaps + 1);
+        EXPECT_FALSE(session.Host().LastFrame().bHasPixels);
+        session.Host().CloseMainWindow();
+        EXPECT_TRUE(session.Host().QuitPosted());
     }
 }
 
 // Looks at the display lists at the moment the view lets go of its context.
-class ReleaseWatcher : public CHeadlessBackend
+class ReleaseWatcher : public CHeadlessHost
 {
 public:
     GLuint nBase = 0;
     int nListsLeft = -1;
-    bool MakeCurrent(CWnd* pWnd, HGLRC hglrc) override
+    void DeleteContext(GlContext* pContext) override
     {
-        if (!hglrc && nBase != 0 && GetCurrentContext())
+        if (nBase != 0 && HasCurrentContext())
         {
             nListsLeft = 0;
             for (GLuint k = 0; k < 256; ++k)
                 nListsLeft += glIsList(nBase + k) ? 1 : 0;
         }
-        return CHeadlessBackend::MakeCurrent(pWnd, hglrc);
+        CHeadlessHost::DeleteContext(pContext);
     }
 };
 
 TEST(ViewContext, DestroyedViewDeletesItsListsBeforeReleasingItsContext)
 {
-    auto backend = std::make_unique<ReleaseWatcher>();
-    ReleaseWatcher* pWatcher = backend.get();
-    HeadlessSession session(std::move(backend));
+    auto host = std::make_unique<ReleaseWatcher>();
+    ReleaseWatcher* pWatcher = host.get();
+    HeadlessSession session(std::move(host));
     ASSERT_NE(session.View(), nullptr);
     pWatcher->nBase = session.View()->m_nFontListBase;
     ASSERT_TRUE(glIsList(pWatcher->nBase + 'A'));
-    session.Backend().CloseMainWindow();
+    session.Host().CloseMainWindow();
     EXPECT_EQ(pWatcher->nListsLeft, 0);
 }
 
@@ -357,11 +358,11 @@ TEST(ViewContext, DestroyedViewReleasesItsContext)
 {
     HeadlessSession session;
     ASSERT_NE(session.View(), nullptr);
-    ASSERT_NE(wglGetCurrentContext(), nullptr);
-    session.Backend().CloseMainWindow();
-    EXPECT_EQ(wglGetCurrentContext(), nullptr);
-    EXPECT_EQ(AfxGetMainWnd(), nullptr);
-    EXPECT_TRUE(session.Backend().QuitPosted());
-    EXPECT_EQ(session.Backend().ExitCode(), 0);
+    ASSERT_TRUE(CHeadlessHost::HasCurrentContext());
+    session.Host().CloseMainWindow();
+    EXPECT_FALSE(CHeadlessHost::HasCurrentContext());
+    EXPECT_EQ(session.View(), nullptr);
+    EXPECT_TRUE(session.Host().QuitPosted());
+    EXPECT_EQ(session.Host().ExitCode(), 0);
 }
 } // namespace

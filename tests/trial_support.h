@@ -1,4 +1,4 @@
-// Trial lists in tests on the headless backend: a trial file's text, the answer a subject types
+// Trial lists in tests on the headless host: a trial file's text, the answer a subject types
 // into the subject dialog, File > Open of a path, and a right click.
 #pragma once
 
@@ -36,13 +36,13 @@ inline DialogAnswer Subject(const std::string& id, bool bRandom, int nEnd = IDC_
 
 inline void RightClick(HeadlessSession& s)
 {
-    s.Backend().MouseDown(5, 5, true);
-    s.Backend().MouseUp(5, 5, true);
+    s.Host().MouseDown(5, 5, true);
+    s.Host().MouseUp(5, 5, true);
 }
 
 // File > Open by its accelerator, the file dialog answered with 'path'.
 inline void Open(HeadlessSession& s, const std::string& path)
 {
-    s.Backend().QueueFileAnswer(path);
-    s.Backend().KeyDown('O', KeyModifiers{false, true, false}); // Ctrl+O
+    s.Host().QueueFileAnswer(path);
+    s.Host().KeyDown('O', KeyModifiers{false, true, false}); // Ctrl+O
 }

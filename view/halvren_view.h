@@ -6,9 +6,10 @@
 
 #include "geometry/matrix3.h"
 #include "geometry/vector3.h"
-#include "platform/framework.h"
 #include "host/host.h"
-#include "platform/gdi.h"
+#include "platform/outline_font.h"
+#include "presentation/start_options.h"
+#include "view/palette.h"
 #include "presentation/session_log.h"
 
 #include <memory>
@@ -32,38 +33,33 @@ constexpr int PANE_TITLE = 3;
 constexpr int PANE_LEFT = 37;
 constexpr int PANE_RIGHT = 39;
 
-// The main frame's message that switches full screen on (wParam 1) or off.
-constexpr UINT WM_SETFULLSCREEN = WM_USER + 1;
-
 constexpr UINT VIEW_TIMER_ID = 0;
 constexpr UINT VIEW_TIMER_MS = 100;
 
-class CHalvrenDoc;
-
-class CHalvrenView : public CView
+class CHalvrenView
 {
-    DECLARE_DYNCREATE(CHalvrenView)
-
 public:
-    CHalvrenView();
-    ~CHalvrenView() override;
+    // The host is the view's window and everything around it; it outlives the view.
+    explicit CHalvrenView(CHost& host, StartOptions options = StartOptions());
+    ~CHalvrenView();
+    CHalvrenView(const CHalvrenView&) = delete;
+    CHalvrenView& operator=(const CHalvrenView&) = delete;
 
-    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    void OnInitialUpdate() override;
+    // The document is new (or named on the command line): the presentation starts over.
+    void OnInitialUpdate();
     // The pixel format this window asks for: colour, depth and double-buffer choices.
     virtual void GetPixelFormatRequest(int& nColourChoice, int& nDepthChoice, int& bDoubleBuffer);
 
-    CHalvrenDoc* GetDocument() const;
-
     // --- window set-up and life ---------------------------------------------------------------
-    int OnCreate() override;
+    // The window exists: its pixel format, palette, rendering context, GL state and timer.
+    int OnCreate();
     bool SetupPixelFormat();
     void CreateRGBPalette();
     void InitGL();
     void BuildOutlineFont();
-    void OnSize(UINT nType, int cx, int cy) override;
-    void OnDestroy() override;
-    void OnPaint() override;
+    void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
+    void OnPaint();
     void InitProbe();
 
     // --- frame composition ------------------------------------------------------------------
@@ -76,7 +72,7 @@ public:
     void DrawTitleCard1();
     void DrawTitleCard2();
     // --- the presentation's steps and its input ---------------------------------------------------
-    void OnRButtonDown(UINT nFlags, POINT point) override;
+    void OnRButtonDown(UINT nFlags, POINT point);
     void SetUpTrialExample(const TrialRecord& record);
     void PlaceObjectRects(int nSideFlag);
     // The side flag of the example on screen: the current trial's in a trial example, else 1
@@ -84,13 +80,13 @@ public:
     int CurrentSideFlag() const;
     // The S key: the example on screen back to how it started.
     void RestoreStartOrientation();
-    void OnTimer(UINT nIDEvent) override;
-    void OnLButtonDown(UINT nFlags, POINT point) override;
-    void OnMouseMove(UINT nFlags, POINT point) override;
-    void OnLButtonUp(UINT nFlags, POINT point) override;
-    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
-    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
-    BOOL OnMouseWheel(UINT nFlags, short zDelta, POINT point) override;
+    void OnTimer(UINT nIDEvent);
+    void OnLButtonDown(UINT nFlags, POINT point);
+    void OnMouseMove(UINT nFlags, POINT point);
+    void OnLButtonUp(UINT nFlags, POINT point);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, POINT point);
     void OnFullScreen();
 
     // --- recovery examples: display objects, fitting, the scene --------------------------------
@@ -116,7 +112,7 @@ public:
     std::vector<std::pair<std::string, std::string>> DescribeFrame() const;
     // Posted by OnInitialUpdate: installs the trial list the presentation starts with.
     void OnStartPresentation();
-    bool OnCmdMsg(UINT nID) override;
+    bool OnCmdMsg(UINT nID);
 
     // --- trial lists ------------------------------------------------------------------------
     void AppendBuiltInTrials();
@@ -132,7 +128,7 @@ public:
     void ShowFirstTrial();
     // Seeds the side-flag generator from the time, or from the command line's seed; returns the
     // seed.
-    static unsigned int SeedSideFlags();
+    unsigned int SeedSideFlags() const;
 
     // --- the record of a session with a subject ----------------------------------------------
     // A trial list installed with a subject begins a session (its trial file's path and bytes);
@@ -219,10 +215,14 @@ public:
     float* m_pfMatShininess = nullptr;
     std::int32_t m_nMode = 0;
     CPalette m_cPalette;
-    HGLRC m_hRC = nullptr;
+    GlContext* m_hRC = nullptr;
 
     // What the view asks of the program around it: its window, the screen, dialogs, OpenGL.
     CHost& Host() const { return *m_pHost; }
+    // Asks for a paint of the whole view.
+    void Invalidate() { m_pHost->Invalidate(); }
+    // How this run started (the command line's seed, trial file, data folder ...).
+    const StartOptions& Options() const { return m_startOptions; }
 
 
 private:
@@ -230,5 +230,6 @@ private:
     void ReleaseDisplayObjects();
     // The eight lighting arrays live in one block owned by the view.
     float* m_pfLightingBlock = nullptr;
-    std::unique_ptr<CHost> m_pHost;
+    CHost* m_pHost;
+    StartOptions m_startOptions;
 };

@@ -83,3 +83,17 @@ std::vector<PALETTEENTRY> ComputePaletteEntries(const PIXELFORMATDESCRIPTOR& pfd
     }
     return entries;
 }
+
+BOOL CPalette::CreatePalette(const LOGPALETTE& lp)
+{
+    DeleteObject();
+    m_entries = lp.palPalEntry;
+    m_bCreated = true;
+    return TRUE;
+}
+
+void CPalette::DeleteObject()
+{
+    m_entries.clear();
+    m_bCreated = false;
+}

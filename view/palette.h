@@ -1,9 +1,41 @@
 // Pixel-format request and logical-palette entries, as plain functions the view's set-up uses.
 #pragma once
 
-#include "platform/gdi.h"
+#include "host/pixel_format.h"
 
 #include <vector>
+
+// Palettes.
+struct PALETTEENTRY
+{
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+struct LOGPALETTE
+{
+    WORD palVersion = 0x300;
+    std::vector<PALETTEENTRY> palPalEntry; // palNumEntries is its size
+};
+
+class CPalette
+{
+public:
+    CPalette() = default;
+    CPalette(const CPalette&) = delete;
+    CPalette& operator=(const CPalette&) = delete;
+    ~CPalette() { DeleteObject(); }
+
+    BOOL CreatePalette(const LOGPALETTE& lp);
+    void DeleteObject();
+    bool IsEmpty() const { return !m_bCreated; }
+    const std::vector<PALETTEENTRY>& Entries() const { return m_entries; }
+
+private:
+    bool m_bCreated = false;
+    std::vector<PALETTEENTRY> m_entries;
+};
 
 // The request every OpenGL window starts from: RGBA, 24 colour bits, 16 depth bits, drawing to
 // a window with OpenGL support, double buffered, main plane.

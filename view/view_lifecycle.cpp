@@ -1,14 +1,13 @@
-// Construction, defaults, message map and destruction of the view.
-#include "app/halvren_doc.h"
+// Construction, defaults, commands and destruction of the view.
 #include "app/resource.h"
 #include "geometry/display_object.h"
-#include "platform/window_host.h"
 #include "presentation/trial_record.h"
 #include "view/halvren_view.h"
 
-IMPLEMENT_DYNCREATE(CHalvrenView)
-
-CHalvrenView::CHalvrenView() : m_pHost(std::make_unique<CWindowHost>(this)) {}
+CHalvrenView::CHalvrenView(CHost& host, StartOptions options)
+    : m_pHost(&host), m_startOptions(std::move(options))
+{
+}
 
 CHalvrenView::~CHalvrenView()
 {
@@ -18,13 +17,6 @@ CHalvrenView::~CHalvrenView()
     m_pnSideFlags = nullptr;
     ReleaseLighting();
 }
-
-CHalvrenDoc* CHalvrenView::GetDocument() const
-{
-    return static_cast<CHalvrenDoc*>(CView::GetDocument());
-}
-
-BOOL CHalvrenView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
 
 bool CHalvrenView::OnCmdMsg(UINT nID)
 {
@@ -44,7 +36,7 @@ bool CHalvrenView::OnCmdMsg(UINT nID)
         m_pszEnding = "exit";
         return false;
     default:
-        return CView::OnCmdMsg(nID);
+        return false;
     }
 }
 
@@ -65,7 +57,7 @@ void CHalvrenView::ReleaseDisplayObjects()
 
 void CHalvrenView::OnInitialUpdate()
 {
-    CView::OnInitialUpdate();
+    Host().Invalidate();
 
     // A new document leaves the trial list on the screen, and with it its session.
     RecordTrialEnded("new");

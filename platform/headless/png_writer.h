@@ -1,7 +1,7 @@
 // PNG files of swapped frames, with text chunks that say how the frame was made.
 #pragma once
 
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_host.h"
 
 #include <string>
 #include <utility>

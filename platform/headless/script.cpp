@@ -1,6 +1,6 @@
 #include "platform/headless/script.h"
 
-#include "platform/framework.h"
+#include "host/dialog.h"
 #include "platform/printable.h"
 
 #include <algorithm>
@@ -364,64 +364,63 @@ bool ParseScript(const std::string& text, const std::string& name, std::vector<S
     return true;
 }
 
-int PlayScript(CHeadlessBackend& backend, const std::vector<ScriptStep>& steps,
+int PlayScript(CHeadlessHost& host, const std::vector<ScriptStep>& steps,
                const SnapshotText& snapshotText, std::ostream& err)
 {
     for (const ScriptStep& step : steps)
     {
-        if (backend.QuitPosted())
+        if (host.QuitPosted())
             break;
         switch (step.kind)
         {
         case ScriptStep::Tick:
-            backend.Tick(step.a);
+            host.Tick(step.a);
             break;
         case ScriptStep::Press:
-            backend.MouseDown(step.a, step.b);
+            host.MouseDown(step.a, step.b);
             break;
         case ScriptStep::Move:
-            backend.MouseMove(step.a, step.b);
+            host.MouseMove(step.a, step.b);
             break;
         case ScriptStep::Release:
-            backend.MouseUp(step.a, step.b);
+            host.MouseUp(step.a, step.b);
             break;
         case ScriptStep::RightClick:
-            backend.MouseDown(step.a, step.b, true);
-            backend.MouseUp(step.a, step.b, true);
+            host.MouseDown(step.a, step.b, true);
+            host.MouseUp(step.a, step.b, true);
             break;
         case ScriptStep::Key:
-            backend.Key(static_cast<UINT>(step.a), step.mods);
+            host.Key(static_cast<UINT>(step.a), step.mods);
             break;
         case ScriptStep::KeyDown:
-            backend.KeyDown(static_cast<UINT>(step.a), step.mods);
+            host.KeyDown(static_cast<UINT>(step.a), step.mods);
             break;
         case ScriptStep::KeyUp:
-            backend.KeyUp(static_cast<UINT>(step.a), step.mods);
+            host.KeyUp(static_cast<UINT>(step.a), step.mods);
             break;
         case ScriptStep::Command:
-            backend.Command(static_cast<UINT>(step.a));
+            host.Command(static_cast<UINT>(step.a));
             break;
         case ScriptStep::Menu:
         {
-            CWnd* pMain = AfxGetMainWnd();
-            const CMenu* pMenu = pMain ? pMain->GetMenu() : nullptr;
-            const UINT nID = pMenu ? FindMenuItem(pMenu->Items(), step.strText) : 0;
+            const bool bMenuBar = host.HasMenuBar();
+            const UINT nID = bMenuBar ? FindMenuItem(host.MenuBar(), step.strText) : 0;
             if (nID == 0)
             {
                 err << "line " << step.nLine << ": the main window shows no menu item '"
-                    << step.strText << "'" << (pMenu ? "" : " (it has no menu bar)") << "\n";
+                    << step.strText << "'" << (bMenuBar ? "" : " (it has no menu bar)") << "\n";
                 return 1;
             }
-            backend.Command(nID);
+            host.Command(nID);
             break;
         }
         case ScriptStep::FileAnswer:
-            backend.QueueFileAnswer(step.strText);
+            host.QueueFileAnswer(step.strText);
             break;
         case ScriptStep::DialogAnswer:
         {
             const std::vector<ScriptDialogPress> presses = step.presses;
-            backend.QueueDialogAnswer([presses](CDialog& dialog, CDialogControls& controls) {
+            host.QueueDialogAnswer([presses](CDialog& dialog, CDialogControls& controls) {
                 for (const ScriptDialogPress& press : presses)
                 {
                     if (dialog.IsEnded())
@@ -439,14 +438,14 @@ int PlayScript(CHeadlessBackend& backend, const std::vector<ScriptStep>& steps,
             break;
         }
         case ScriptStep::Resize:
-            backend.SetClientSize(step.a, step.b);
+            host.SetClientSize(step.a, step.b);
             break;
         case ScriptStep::Snapshot:
         {
-            backend.Pump();
+            host.Pump();
             std::string error;
             const PngText text = snapshotText ? snapshotText() : PngText();
-            if (!WritePng(step.strText, backend.LastFrame(), text, &error))
+            if (!WritePng(step.strText, host.LastFrame(), text, &error))
             {
                 // The path, and the system's words about it, as data.
                 err << Printable("line " + std::to_string(step.nLine) + ": snapshot " +
@@ -457,7 +456,7 @@ int PlayScript(CHeadlessBackend& backend, const std::vector<ScriptStep>& steps,
             break;
         }
         case ScriptStep::Close:
-            backend.CloseMainWindow();
+            host.PressCloseBox();
             break;
         }
     }

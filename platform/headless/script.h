@@ -1,4 +1,4 @@
-// Scripts of events for the headless backend: timer ticks, mouse and keys, commands, answers
+// Scripts of events for the headless host: timer ticks, mouse and keys, commands, answers
 // for the next file dialog or modal dialog, and snapshots. The whole script is read and checked
 // before anything runs; a malformed line is refused with its line number.
 //
@@ -22,7 +22,7 @@
 //   close                         the main window's close box
 #pragma once
 
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_host.h"
 #include "platform/headless/png_writer.h"
 
 #include <functional>
@@ -84,5 +84,5 @@ using SnapshotText = std::function<PngText()>;
 
 // Plays the steps; returns 0, or 1 after writing the reason of a failed step to 'err'. Steps
 // after the main window has closed are not played.
-int PlayScript(CHeadlessBackend& backend, const std::vector<ScriptStep>& steps,
+int PlayScript(CHeadlessHost& host, const std::vector<ScriptStep>& steps,
                const SnapshotText& snapshotText, std::ostream& err);

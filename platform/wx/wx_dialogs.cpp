@@ -1,10 +1,11 @@
-// Modal windows of the desktop backend: message boxes, dialogs built from dialog templates and
-// the open/save file dialogs.
+// Modal windows of the desktop host: message boxes, dialogs built from dialog templates and the
+// open/save file dialogs.
 //
 // Template dialogs: every control gets a wx id of its own choosing (wxID_ANY) and is found again
 // by its window, so our ids (IDOK is 1, IDCANCEL 2) never meet wx's stock ids and wx's built-in
 // OK/Cancel handling never runs. Buttons, Enter, Esc and the close box all become
-// CDialog::OnDialogCommand calls; the dialog ends itself through EndDialog.
+// CDialog::OnDialogCommand calls; the dialog ends itself through EndDialog, which reaches the
+// running wxDialog as CDialogControls::End.
 #include "platform/wx/wx_internal.h"
 
 #include <wx/artprov.h>
@@ -19,9 +20,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <map>
 
-namespace wxbackend
+namespace wxhost
 {
 std::vector<wxTopLevelWindow*>& ModalWindows()
 {
@@ -100,23 +100,15 @@ int RunMessageBox(wxWindow* pParent, const std::string& text, const std::string&
 
 namespace
 {
-class TemplateDialog;
-
-std::map<const CDialog*, TemplateDialog*>& RunningDialogs()
-{
-    static std::map<const CDialog*, TemplateDialog*> dialogs;
-    return dialogs;
-}
-
 class TemplateDialog : public wxDialog, public CDialogControls
 {
 public:
-    TemplateDialog(wxWindow* pParent, CDialog* pDialog)
+    TemplateDialog(wxWindow* pParent, CDialog& dialog)
         : wxDialog(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                    wxDEFAULT_DIALOG_STYLE),
-          m_pDialog(pDialog)
+          m_dialog(dialog)
     {
-        const DialogTemplate* pTemplate = pDialog->GetTemplate();
+        const DialogTemplate* pTemplate = dialog.GetTemplate();
         if (pTemplate)
             Build(*pTemplate);
         Bind(wxEVT_BUTTON, &TemplateDialog::OnButton, this);
@@ -164,7 +156,9 @@ public:
             pEdit->SelectAll();
     }
 
-    void End(int nResult)
+    // Before ShowModal (EndDialog in OnInitDialog) there is nothing to close: the caller sees
+    // the dialog ended and never shows it.
+    void End(int nResult) override
     {
         if (IsModal())
             EndModal(nResult);
@@ -259,7 +253,7 @@ private:
         return nullptr;
     }
 
-    void Command(int nID) { m_pDialog->OnDialogCommand(nID); }
+    void Command(int nID) { m_dialog.OnDialogCommand(nID); }
 
     void OnButton(wxCommandEvent& event)
     {
@@ -303,37 +297,28 @@ private:
         Command(IDCANCEL);
     }
 
-    CDialog* m_pDialog;
+    CDialog& m_dialog;
     std::vector<Control> m_controls;
     int m_nDefaultID = 0;
 };
 } // namespace
 
-int RunTemplateDialog(wxWindow* pParent, CDialog* pDialog)
+int RunTemplateDialog(wxWindow* pParent, CDialog& dialog)
 {
-    TemplateDialog dialog(pParent, pDialog);
-    RunningDialogs()[pDialog] = &dialog;
-    pDialog->AttachControls(&dialog);
-    pDialog->OnInitDialog();
-    if (!pDialog->IsEnded())
+    TemplateDialog window(pParent, dialog);
+    dialog.AttachControls(&window);
+    dialog.OnInitDialog();
+    if (!dialog.IsEnded())
     {
-        dialog.CentreOnParent();
-        ModalScope scope(&dialog);
-        dialog.ShowModal();
+        window.CentreOnParent();
+        ModalScope scope(&window);
+        window.ShowModal();
     }
     // Ended by something other than the dialog itself: it was cancelled.
-    if (!pDialog->IsEnded())
-        pDialog->OnDialogCommand(IDCANCEL);
-    pDialog->AttachControls(nullptr);
-    RunningDialogs().erase(pDialog);
-    return pDialog->Result();
-}
-
-void EndTemplateDialog(CDialog* pDialog, int nResult)
-{
-    const auto it = RunningDialogs().find(pDialog);
-    if (it != RunningDialogs().end())
-        it->second->End(nResult);
+    if (!dialog.IsEnded())
+        dialog.OnDialogCommand(IDCANCEL);
+    dialog.AttachControls(nullptr);
+    return dialog.Result();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -443,4 +428,4 @@ int RunFileChooser(wxWindow* pParent, const FileDialogRequest& request, std::str
         return IDOK;
     }
 }
-} // namespace wxbackend
+} // namespace wxhost

@@ -1,10 +1,10 @@
-// Shared by the source files of the desktop backend only: conversions, the modal-window stack,
-// the dialogs, the settings file and the GLX pixel formats. Includes wx; never include it from
-// the core.
+// Shared by the source files of the desktop host only: conversions, the modal-window stack, the
+// dialogs, the settings file and the GLX pixel formats. Includes wx; never include it from the
+// core.
 #pragma once
 
-#include "platform/backend.h"
-#include "platform/framework.h"
+#include "host/dialog.h"
+#include "host/host.h"
 #include "platform/wx/wx_settings.h"
 
 #include <wx/string.h>
@@ -17,7 +17,7 @@ class wxWindow;
 class wxGLAttributes;
 class wxTopLevelWindow;
 
-namespace wxbackend
+namespace wxhost
 {
 inline wxString FromUtf8(const std::string& text)
 {
@@ -50,10 +50,10 @@ private:
 // --- dialogs (wx_dialogs.cpp) --------------------------------------------------------------
 int RunMessageBox(wxWindow* pParent, const std::string& text, const std::string& caption,
                   UINT nType);
-// Builds a wxDialog from pDialog's template, runs it modally and returns the dialog's result.
-int RunTemplateDialog(wxWindow* pParent, CDialog* pDialog);
-// Ends the running dialog of pDialog (no effect when it is not running).
-void EndTemplateDialog(CDialog* pDialog, int nResult);
+// Builds a wxDialog from the dialog's template, runs it modally with the dialog's behaviour and
+// returns the dialog's result.
+int RunTemplateDialog(wxWindow* pParent, CDialog& dialog);
+// IDOK with the path in *pPath, or IDCANCEL with *pPath left as it was.
 int RunFileChooser(wxWindow* pParent, const FileDialogRequest& request, std::string* pPath);
 // "A (*.a)|*.a|All Files (*.*)|*.*||" -> "A (*.a)|*.a|All Files (*.*)|*": the trailing "||"
 // dropped, and "*.*" (every file, as the filter means it) widened to "*", which GTK needs to
@@ -81,4 +81,4 @@ struct GlxFormat
 std::vector<GlxFormat> ListGlxFormats();
 // Canvas attributes that select exactly 'format'.
 void BuildCanvasAttributes(const GlxFormat& format, wxGLAttributes& attrs);
-} // namespace wxbackend
+} // namespace wxhost

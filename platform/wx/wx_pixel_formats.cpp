@@ -1,4 +1,4 @@
-// Pixel formats of the desktop backend: the display's GLX framebuffer configs described as
+// Pixel formats of the desktop host: the display's GLX framebuffer configs described as
 // pixel-format records, and the canvas attributes that select one of them.
 #include "platform/wx/wx_internal.h"
 
@@ -10,7 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace wxbackend
+namespace wxhost
 {
 namespace
 {
@@ -141,4 +141,4 @@ void BuildCanvasAttributes(const GlxFormat& format, wxGLAttributes& attrs)
     attrs.AddAttribute(format.nConfigId);
     attrs.EndList();
 }
-} // namespace wxbackend
+} // namespace wxhost

@@ -1,4 +1,4 @@
-// Settings of the desktop backend: one settings file per application, in the user's XDG
+// Settings of the desktop host: one settings file per application, in the user's XDG
 // configuration folder, in wxFileConfig's format.
 //
 // Location: $XDG_CONFIG_HOME/<app>/<app>.conf, XDG_CONFIG_HOME being ~/.config when it is unset,
@@ -37,7 +37,7 @@
 #include <cstring>
 #include <iostream>
 
-namespace wxbackend
+namespace wxhost
 {
 namespace
 {
@@ -348,4 +348,4 @@ void CloseAllSettings()
     for (FileSettings* pStore : OpenStores())
         pStore->Close();
 }
-} // namespace wxbackend
+} // namespace wxhost

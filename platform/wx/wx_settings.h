@@ -1,14 +1,14 @@
-// The desktop backend's settings file, for the backend and for tests. This header names no
+// The desktop host's settings file, for the host and for tests. This header names no
 // toolkit type.
 #pragma once
 
-#include "platform/backend.h"
+#include "platform/settings_store.h"
 
 #include <iosfwd>
 #include <memory>
 #include <string>
 
-namespace wxbackend
+namespace wxhost
 {
 // The settings file of an application: $XDG_CONFIG_HOME/<app>/<app>.conf, with
 // XDG_CONFIG_HOME defaulting to ~/.config.
@@ -21,4 +21,4 @@ std::string SettingsPath(const std::string& appName);
 // UTF-8 text, a NUL byte, not a regular file, no permission) is never written: the store says
 // so once on 'warnings' and keeps this run's settings in memory only.
 std::unique_ptr<CSettingsStore> OpenSettingsFile(const std::string& path, std::ostream& warnings);
-} // namespace wxbackend
+} // namespace wxhost

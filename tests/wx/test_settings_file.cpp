@@ -4,8 +4,8 @@
 // leaves nothing behind when a write fails, and never writes a file it cannot read as settings.
 // The store here is the one the desktop uses, on the real wxFileConfig; the recent-file list on
 // it is driven the way the application drives it.
+#include "app/recent_files.h"
 #include "cli_support.h"
-#include "platform/framework.h"
 #include "platform/wx/wx_settings.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ namespace
 {
 using cli::Slurp;
 using cli::TempDir;
-using wxbackend::OpenSettingsFile;
+using wxhost::OpenSettingsFile;
 
 const char* const RECENT = "Recent File List";
 
