@@ -5,32 +5,6 @@
 #include <algorithm>
 #include <iostream>
 
-namespace
-{
-std::string ScreenName(const CHalvrenView& view)
-{
-    switch (view.m_nMode)
-    {
-    case MODE_TITLE_1:
-        return "title-1.png";
-    case MODE_TITLE_2:
-        return "title-2.png";
-    case MODE_SET_1:
-    {
-        // As many digits as the count needs, at least two.
-        const std::string count = std::to_string(view.m_arrTrials.size());
-        std::string number = std::to_string(view.m_nTrial + 1);
-        const std::size_t width = std::max<std::size_t>(2, count.size());
-        if (number.size() < width)
-            number.insert(0, width - number.size(), '0');
-        return "trial-" + number + ".png";
-    }
-    default:
-        return "real-" + std::to_string(view.m_nExample + 1) + ".png";
-    }
-}
-} // namespace
-
 void DriveScript(CHeadlessHost& host, const MainViewOf& view, std::vector<ScriptStep> steps)
 {
     // Answers before any other step are for the dialogs of the start (the subject dialog of
@@ -73,7 +47,7 @@ void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string&
         {
             b.Invalidate();
             b.Pump();
-            const std::string path = dir + "/" + ScreenName(*pView);
+            const std::string path = dir + "/" + pView->ScreenName() + ".png";
             std::string error;
             if (!WritePng(path, b.LastFrame(), pView->DescribeFrame(), &error))
             {

@@ -82,6 +82,13 @@ void CHalvrenView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
     switch (nChar)
     {
     case VK_ESCAPE:
+        // Esc first takes the help overlay away; only without it does it end the program.
+        if (m_bHelpShown)
+        {
+            m_bHelpShown = false;
+            Invalidate();
+            break;
+        }
         m_pszEnding = "exit";
         Host().CloseMainWindow();
         break;

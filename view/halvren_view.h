@@ -8,6 +8,7 @@
 #include "geometry/vector3.h"
 #include "host/host.h"
 #include "platform/outline_font.h"
+#include "platform/png_file.h"
 #include "presentation/start_options.h"
 #include "view/palette.h"
 #include "presentation/session_log.h"
@@ -107,6 +108,26 @@ public:
     void DrawRecoveredPoints(int nSlot, CMatrix3 matRotation);
     void ComputeDatasetCentroids();
     void SetUpRealExample();
+
+    // --- the help overlay and the screenshot key ---------------------------------------------
+    // F1 or ?: the help overlay on or off. It is drawn over the frame, never into a screenshot.
+    void OnHelpKeys();
+    void DrawHelpOverlay();
+    // The overlay's box in client pixels (y downwards), and the height of one of its lines.
+    RECT HelpOverlayRect() const;
+    int HelpLineHeight() const;
+    // F12: the next frame, as the presentation draws it without the overlay, is saved as a PNG
+    // in the pictures folder.
+    void OnScreenshot();
+    // In the paint, before the overlay and the swap: reads the frame back and posts its saving.
+    void TakePendingScreenshot();
+    // Writes the picture as NAME_YYYY-MM-DD_HHMMSS.png in the pictures folder's Halvren folder,
+    // never over a file; says where on standard error, or why not in a message box.
+    void SaveScreenshot(const PngPicture& picture, const PngText& text, const std::string& name);
+    // The screen on show as --render names its picture, without the extension ("real-3").
+    std::string ScreenName() const;
+    bool m_bHelpShown = false;
+    bool m_bScreenshotPending = false;
 
     // The viewing geometry of the frame on screen, as named values (for snapshots).
     std::vector<std::pair<std::string, std::string>> DescribeFrame() const;

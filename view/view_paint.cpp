@@ -36,6 +36,11 @@ void CHalvrenView::OnPaint()
             break;
         }
     }
+    // The presentation's own frame is what a screenshot keeps; the help goes over it after.
+    if (m_bScreenshotPending)
+        TakePendingScreenshot();
+    if (m_bHelpShown)
+        DrawHelpOverlay();
     Host().SwapBuffers();
 }
 
