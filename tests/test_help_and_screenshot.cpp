@@ -295,8 +295,11 @@ TEST(Screenshot, F12SavesThePresentationsOwnFrameWithItsGeometry)
     // With the help up: the picture is the frame without it, and the screen keeps the help.
     s.Host().Key(VK_F1);
     const HeadlessFrame withHelp = s.Host().LastFrame();
-    s.Host().Key(VK_F12);
-    s.Host().Key(VK_F12);
+    // Two presses before the next paint (a quick double press) still make two files.
+    s.App().OnKeyDown(VK_F12, KeyModifiers(), 1);
+    s.App().OnKeyDown(VK_F12, KeyModifiers(), 1);
+    s.Host().Pump();
+    s.Host().KeyUp(VK_F12);
     EXPECT_TRUE(v->m_bHelpShown);
     EXPECT_TRUE(SamePixels(s.Host().LastFrame(), withHelp));
     EXPECT_TRUE(s.Host().MessageBoxes().empty());

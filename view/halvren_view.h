@@ -127,7 +127,8 @@ public:
     // The screen on show as --render names its picture, without the extension ("real-3").
     std::string ScreenName() const;
     bool m_bHelpShown = false;
-    bool m_bScreenshotPending = false;
+    // F12 presses not yet painted: each gets a file of its own.
+    int m_nScreenshotsPending = 0;
 
     // The viewing geometry of the frame on screen, as named values (for snapshots).
     std::vector<std::pair<std::string, std::string>> DescribeFrame() const;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "platform/picture_file.h"
@@ -42,13 +43,14 @@ void CHalvrenView::OnScreenshot()
     // The next paint reads its frame back; without a context there is no frame to read.
     if (!m_hRC)
         return;
-    m_bScreenshotPending = true;
+    ++m_nScreenshotsPending;
     Invalidate();
 }
 
 void CHalvrenView::TakePendingScreenshot()
 {
-    m_bScreenshotPending = false;
+    const int nPresses = m_nScreenshotsPending;
+    m_nScreenshotsPending = 0;
     const int cx = m_nClientWidth;
     const int cy = m_nClientHeight;
     if (cx <= 0 || cy <= 0)
@@ -68,8 +70,11 @@ void CHalvrenView::TakePendingScreenshot()
                     picture.rgba.data() + static_cast<std::size_t>(y) * row);
     // Written after the paint: a message box about a folder that cannot be written is modal,
     // and no paint waits for it.
-    Host().Post([this, picture = std::move(picture), text = DescribeFrame(),
-                 name = ScreenName()]() { SaveScreenshot(picture, text, name); });
+    const auto shared = std::make_shared<const PngPicture>(std::move(picture));
+    for (int i = 0; i < nPresses; ++i)
+        Host().Post([this, shared, text = DescribeFrame(), name = ScreenName()]() {
+            SaveScreenshot(*shared, text, name);
+        });
 }
 
 void CHalvrenView::SaveScreenshot(const PngPicture& picture, const PngText& text,

@@ -37,7 +37,7 @@ void CHalvrenView::OnPaint()
         }
     }
     // The presentation's own frame is what a screenshot keeps; the help goes over it after.
-    if (m_bScreenshotPending)
+    if (m_nScreenshotsPending > 0)
         TakePendingScreenshot();
     if (m_bHelpShown)
         DrawHelpOverlay();
