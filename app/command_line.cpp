@@ -128,6 +128,21 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 options.nSeed = seed;
             }
         }
+        else if (arg == "--turn")
+        {
+            const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
+            double seconds = 0.0;
+            const auto r = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() ||
+                !(seconds >= 0.1 && seconds <= 600.0))
+            {
+                *pError = "--turn needs a number of seconds from 0.1 to 600" +
+                          (value.empty() ? std::string(".") : ", not '" + value + "'.");
+                return false;
+            }
+            options.dTurnSeconds = seconds;
+            ++i;
+        }
         else if (arg == "--script" || arg == "--size")
         {
             if (i + 1 >= args.size())
@@ -183,6 +198,11 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         *pError = "--script and --render cannot be combined.";
         return false;
     }
+    if (options.dTurnSeconds > 0.0 && options.strRender.empty())
+    {
+        *pError = "--turn makes movies of the screens that --render writes; give --render DIR.";
+        return false;
+    }
     if (options.bNoLog && !options.strData.empty())
     {
         *pError = "--data names where sessions are recorded, and --no-log records none; give one.";
@@ -212,6 +232,7 @@ std::string HalvrenUsage()
     return "Usage: halvren [DOC] [--demo1] [--trials FILE | --open FILE] [--setup FILE]\n"
            "               [--parameters] [--seed N] [--data DIR | --no-log] [--backend NAME]\n"
            "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
+           "               [--turn SECONDS]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "               [--data DIR | --no-log] [DOC]\n"
            "       halvren --check FILE\n"
@@ -233,6 +254,8 @@ std::string HalvrenUsage()
            "  --no-log        record no sessions\n"
            "  --check FILE    read a trial file and report how many trials it holds\n"
            "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"
+           "  --turn SECONDS  with --render, also NAME.mp4 beside each NAME.png: the screen\n"
+           "                  for SECONDS with its objects turning as after Enter (H.264, 30 fps)\n"
            "  --script FILE   without a display, play FILE's events and snapshots (see README)\n"
            "  --size WxH      the headless screen and client size (default 1024x768)\n"
            "  --help          show this help\n"

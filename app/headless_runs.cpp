@@ -1,9 +1,42 @@
 #include "app/headless_runs.h"
 
+#include "platform/headless/movie_writer.h"
 #include "view/halvren_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+
+namespace
+{
+constexpr int MOVIE_FPS = 30;
+// Timer ticks a second: the presentation turns its objects one step a tick.
+constexpr double TICKS_PER_SECOND = 1000.0 / VIEW_TIMER_MS;
+
+// The screen on show for dSeconds with auto-rotation on, as Enter turns it on: the first frame
+// is the screen as it stood, and each later one is a frame's share of a tick's step further on.
+bool WriteTurningMovie(CHeadlessHost& host, CHalvrenView& view, const std::string& path,
+                       double dSeconds, std::string* pError)
+{
+    host.Key(VK_RETURN);
+    const HeadlessFrame& frame = host.LastFrame();
+    CMovieWriter movie;
+    if (!movie.Open(path, frame.nWidth, frame.nHeight, MOVIE_FPS, pError))
+        return false;
+    const int nFrames = static_cast<int>(std::lround(dSeconds * MOVIE_FPS));
+    for (int k = 0; k < nFrames; ++k)
+    {
+        if (k > 0)
+        {
+            view.AutoRotateBy(TICKS_PER_SECOND / MOVIE_FPS);
+            host.Pump();
+        }
+        if (!movie.Add(host.LastFrame(), pError))
+            return false;
+    }
+    return movie.Finish(pError);
+}
+} // namespace
 
 void DriveScript(CHeadlessHost& host, const MainViewOf& view, std::vector<ScriptStep> steps)
 {
@@ -26,9 +59,9 @@ void DriveScript(CHeadlessHost& host, const MainViewOf& view, std::vector<Script
 }
 
 void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string& dir,
-                 bool bRandomSides)
+                 bool bRandomSides, double dTurnSeconds)
 {
-    host.SetDriver([view, dir, bRandomSides](CHeadlessHost& b) {
+    host.SetDriver([view, dir, bRandomSides, dTurnSeconds](CHeadlessHost& b) {
         CHalvrenView* pView = view();
         if (!pView)
         {
@@ -47,9 +80,11 @@ void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string&
         {
             b.Invalidate();
             b.Pump();
-            const std::string path = dir + "/" + pView->ScreenName() + ".png";
+            const std::string name = dir + "/" + pView->ScreenName();
             std::string error;
-            if (!WritePng(path, b.LastFrame(), pView->DescribeFrame(), &error))
+            if (!WritePng(name + ".png", b.LastFrame(), pView->DescribeFrame(), &error) ||
+                (dTurnSeconds > 0.0 &&
+                 !WriteTurningMovie(b, *pView, name + ".mp4", dTurnSeconds, &error)))
             {
                 std::cerr << "halvren: " << error << '\n';
                 b.Quit(1);

@@ -82,6 +82,9 @@ public:
     // The S key: the example on screen back to how it started.
     void RestoreStartOrientation();
     void OnTimer(UINT nIDEvent);
+    // Turns the objects as dTicks timer ticks of auto-rotation would (a fraction of a tick
+    // turns by that fraction of the tick's rotation about the same axis), when it is on.
+    void AutoRotateBy(double dTicks);
     void OnLButtonDown(UINT nFlags, POINT point);
     void OnMouseMove(UINT nFlags, POINT point);
     void OnLButtonUp(UINT nFlags, POINT point);
