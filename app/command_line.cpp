@@ -128,6 +128,18 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 options.nSeed = seed;
             }
         }
+        else if (arg == "--format")
+        {
+            const std::string value = i + 1 < args.size() ? args[++i] : std::string();
+            if (value != "png" && value != "svg" && value != "pdf")
+            {
+                *pError = "--format needs png, svg or pdf" +
+                          (value.empty() ? std::string(".") : ", not '" + value + "'.");
+                return false;
+            }
+            options.strFormat = value;
+            options.bFormatGiven = true;
+        }
         else if (arg == "--turn")
         {
             const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
@@ -198,6 +210,11 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         *pError = "--script and --render cannot be combined.";
         return false;
     }
+    if (options.bFormatGiven && options.strRender.empty())
+    {
+        *pError = "--format says how --render writes its screens; give --render DIR.";
+        return false;
+    }
     if (options.dTurnSeconds > 0.0 && options.strRender.empty())
     {
         *pError = "--turn makes movies of the screens that --render writes; give --render DIR.";
@@ -232,7 +249,7 @@ std::string HalvrenUsage()
     return "Usage: halvren [DOC] [--demo1] [--trials FILE | --open FILE] [--setup FILE]\n"
            "               [--parameters] [--seed N] [--data DIR | --no-log] [--backend NAME]\n"
            "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
-           "               [--turn SECONDS]\n"
+           "               [--turn SECONDS] [--format png|svg|pdf]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "               [--data DIR | --no-log] [DOC]\n"
            "       halvren --check FILE\n"
@@ -254,6 +271,8 @@ std::string HalvrenUsage()
            "  --no-log        record no sessions\n"
            "  --check FILE    read a trial file and report how many trials it holds\n"
            "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"
+           "  --format F      with --render, write the screens as png (default), or as vector\n"
+           "                  figures, svg or pdf, hidden lines removed, titles as text\n"
            "  --turn SECONDS  with --render, also NAME.mp4 beside each NAME.png: the screen\n"
            "                  for SECONDS with its objects turning as after Enter (H.264, 30 fps)\n"
            "  --script FILE   without a display, play FILE's events and snapshots (see README)\n"

@@ -1,6 +1,8 @@
 #include "app/headless_runs.h"
 
 #include "platform/headless/movie_writer.h"
+#include "platform/headless/png_writer.h"
+#include "platform/headless/vector_figure.h"
 #include "view/halvren_view.h"
 
 #include <algorithm>
@@ -36,6 +38,33 @@ bool WriteTurningMovie(CHeadlessHost& host, CHalvrenView& view, const std::strin
     }
     return movie.Finish(pError);
 }
+
+// The screen as NAME.png, or as a vector figure NAME.svg or NAME.pdf.
+bool WriteScreen(CHeadlessHost& host, CHalvrenView& view, const std::string& name,
+                 const std::string& format, std::string* pError)
+{
+    if (format == "png")
+        return WritePng(name + ".png", host.LastFrame(), view.DescribeFrame(), pError);
+    // The frame as the screen shows it first: its depths say which edges are hidden.
+    host.Invalidate();
+    host.Pump();
+    const CVisibleLines visible(view.m_nClientWidth, view.m_nClientHeight);
+    view.m_onVectorText = VectorFigureText;
+    view.m_onVectorLineStrip = [&visible](const CVector3* pVertices, int nCount) {
+        visible.DrawStrip(pVertices, nCount);
+    };
+    const bool bWritten = WriteVectorFigure(
+        name + "." + format, format == "svg" ? VectorFormat::Svg : VectorFormat::Pdf,
+        "Halvren " + view.ScreenName(), view.m_nClientWidth, view.m_nClientHeight,
+        [&host] {
+            host.Invalidate();
+            host.Pump();
+        },
+        pError);
+    view.m_onVectorText = nullptr;
+    view.m_onVectorLineStrip = nullptr;
+    return bWritten;
+}
 } // namespace
 
 void DriveScript(CHeadlessHost& host, const MainViewOf& view, std::vector<ScriptStep> steps)
@@ -59,9 +88,9 @@ void DriveScript(CHeadlessHost& host, const MainViewOf& view, std::vector<Script
 }
 
 void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string& dir,
-                 bool bRandomSides, double dTurnSeconds)
+                 bool bRandomSides, double dTurnSeconds, const std::string& format)
 {
-    host.SetDriver([view, dir, bRandomSides, dTurnSeconds](CHeadlessHost& b) {
+    host.SetDriver([view, dir, bRandomSides, dTurnSeconds, format](CHeadlessHost& b) {
         CHalvrenView* pView = view();
         if (!pView)
         {
@@ -82,7 +111,7 @@ void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string&
             b.Pump();
             const std::string name = dir + "/" + pView->ScreenName();
             std::string error;
-            if (!WritePng(name + ".png", b.LastFrame(), pView->DescribeFrame(), &error) ||
+            if (!WriteScreen(b, *pView, name, format, &error) ||
                 (dTurnSeconds > 0.0 &&
                  !WriteTurningMovie(b, *pView, name + ".mp4", dTurnSeconds, &error)))
             {

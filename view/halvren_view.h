@@ -130,6 +130,12 @@ public:
     // The screen on show as --render names its picture, without the extension ("real-3").
     std::string ScreenName() const;
     bool m_bHelpShown = false;
+    // While a vector figure of the frame is made: each title goes here as text (the pen at its
+    // start, one model unit an em) instead of being drawn as glyphs.
+    std::function<void(const char* pszText)> m_onVectorText;
+    // And each line strip of a display object (its vertices turned), to be drawn as far as it is
+    // not hidden in the frame on the screen, instead of being drawn whole.
+    std::function<void(const CVector3* pVertices, int nCount)> m_onVectorLineStrip;
     // F12 presses not yet painted: each gets a file of its own.
     int m_nScreenshotsPending = 0;
 

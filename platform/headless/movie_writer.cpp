@@ -15,6 +15,7 @@ extern "C"
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -113,6 +114,10 @@ bool CMovieWriter::Open(const std::string& path, int nWidth, int nHeight, int nF
         *pError = "cannot write in the folder of " + path + ": " + std::strerror(errno);
         return false;
     }
+    // The movie gets the permissions of any file the user makes, not those of a temporary one.
+    const mode_t nMask = umask(0);
+    umask(nMask);
+    fchmod(fd, 0666 & ~nMask);
     close(fd);
     d.strTemp = temp;
 
