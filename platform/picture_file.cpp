@@ -46,7 +46,8 @@ std::string PicturesFromUserDirs(const std::string& home)
         if (i == std::string::npos || line.compare(i, 17, "XDG_PICTURES_DIR=") != 0)
             continue;
         std::string value = line.substr(i + 17);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+        while (!value.empty() &&
+               (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
             value.pop_back();
         if (value.size() < 2 || value.front() != '"' || value.back() != '"')
             continue;

@@ -20,9 +20,8 @@ struct PngPicture
 
 // Encodes nWidth x nHeight pixels of 'rgba' (rows top-down, alpha dropped) as a PNG with one
 // tEXt chunk per entry of 'text', into *pBytes. False with a reason in *pError.
-bool EncodePng(int nWidth, int nHeight, const std::vector<std::uint8_t>& rgba,
-               const PngText& text, std::string* pBytes, std::string* pError);
+bool EncodePng(int nWidth, int nHeight, const std::vector<std::uint8_t>& rgba, const PngText& text,
+               std::string* pBytes, std::string* pError);
 
 // Reads a PNG file: its pixels as RGBA and its text chunks (pText may be null).
-bool DecodePng(const std::string& path, PngPicture* pPicture, PngText* pText,
-               std::string* pError);
+bool DecodePng(const std::string& path, PngPicture* pPicture, PngText* pText, std::string* pError);

@@ -59,8 +59,8 @@ RECT CHalvrenView::HelpOverlayRect() const
     float fWidest = 0.0f;
     const float fAdvance = m_agmf['M'].gmfCellIncX > 0.0f ? m_agmf['M'].gmfCellIncX : 0.6f;
     for (const HelpLine& line : HELP_LINES)
-        fWidest = std::max(fWidest, static_cast<float>(HELP_INPUT_COLUMN +
-                                                       std::strlen(line.pszAction)));
+        fWidest =
+            std::max(fWidest, static_cast<float>(HELP_INPUT_COLUMN + std::strlen(line.pszAction)));
     const double dEm = nLine * HELP_EM_PER_LINE;
     const int nPad = nLine;
     int nWidth = static_cast<int>(std::ceil(fWidest * fAdvance * dEm)) + 2 * nPad;
@@ -118,7 +118,8 @@ void CHalvrenView::DrawHelpOverlay()
 
     if (m_bOutlineFontUsable)
     {
-        const auto text = [&](float x, int nRow, const char* psz) {
+        const auto text = [&](float x, int nRow, const char* psz)
+        {
             // Baselines sit a fifth of a line above each row's bottom.
             const float y = static_cast<float>(rc.top + nLine + (nRow + 1) * nLine) -
                             0.25f * static_cast<float>(nLine);

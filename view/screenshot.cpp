@@ -72,9 +72,8 @@ void CHalvrenView::TakePendingScreenshot()
     // and no paint waits for it.
     const auto shared = std::make_shared<const PngPicture>(std::move(picture));
     for (int i = 0; i < nPresses; ++i)
-        Host().Post([this, shared, text = DescribeFrame(), name = ScreenName()]() {
-            SaveScreenshot(*shared, text, name);
-        });
+        Host().Post([this, shared, text = DescribeFrame(), name = ScreenName()]()
+                    { SaveScreenshot(*shared, text, name); });
 }
 
 void CHalvrenView::SaveScreenshot(const PngPicture& picture, const PngText& text,

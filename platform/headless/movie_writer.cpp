@@ -175,9 +175,9 @@ bool CMovieWriter::Open(const std::string& path, int nWidth, int nHeight, int nF
         *pError = "out of memory";
         return false;
     }
-    d.pScale = sws_getContext(d.nWidth, d.nHeight, AV_PIX_FMT_RGBA, d.nWidth, d.nHeight,
-                              AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
-                              nullptr, nullptr, nullptr);
+    d.pScale = sws_getContext(
+        d.nWidth, d.nHeight, AV_PIX_FMT_RGBA, d.nWidth, d.nHeight, AV_PIX_FMT_YUV420P,
+        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
     if (!d.pScale)
     {
         *pError = "cannot convert the frames to YUV";

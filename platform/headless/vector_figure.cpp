@@ -69,9 +69,8 @@ void CVisibleLines::DrawStrip(const CVector3* pVertices, int nCount) const
     glGetDoublev(GL_MODELVIEW_MATRIX, mv);
     glGetDoublev(GL_PROJECTION_MATRIX, proj);
     glGetIntegerv(GL_VIEWPORT, vp);
-    const auto project = [&](const CVector3& v, GLdouble* w) {
-        return gluProject(v.x, v.y, v.z, mv, proj, vp, &w[0], &w[1], &w[2]) == GL_TRUE;
-    };
+    const auto project = [&](const CVector3& v, GLdouble* w)
+    { return gluProject(v.x, v.y, v.z, mv, proj, vp, &w[0], &w[1], &w[2]) == GL_TRUE; };
     glBegin(GL_LINES);
     for (int i = 0; i + 1 < nCount; ++i)
     {
@@ -88,7 +87,8 @@ void CVisibleLines::DrawStrip(const CVector3* pVertices, int nCount) const
         // objects' distance a unit of depth is some 100 m: the rounding is well under 1 mm.)
         const double dSlack = 2.0 * std::fabs(wb[2] - wa[2]) / nSteps + 2e-6;
         int nRunStart = -1;
-        const auto at = [&](int k) {
+        const auto at = [&](int k)
+        {
             const double t = static_cast<double>(k) / nSteps;
             return CVector3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
         };
@@ -153,8 +153,7 @@ bool WriteVectorFigure(const std::string& path, VectorFormat format, const std::
         // The background as cleared; primitives sorted back to front in a BSP tree, and those
         // that others hide dropped, as the depth test drops them on the screen.
         nState = gl2psBeginPage(title.c_str(), "Halvren", viewport,
-                                format == VectorFormat::Svg ? GL2PS_SVG : GL2PS_PDF,
-                                GL2PS_BSP_SORT,
+                                format == VectorFormat::Svg ? GL2PS_SVG : GL2PS_PDF, GL2PS_BSP_SORT,
                                 GL2PS_DRAW_BACKGROUND | GL2PS_OCCLUSION_CULL | GL2PS_BEST_ROOT |
                                     GL2PS_SILENT,
                                 GL_RGBA, 0, nullptr, 0, 0, 0, nBuffer, pFile, path.c_str());
@@ -167,8 +166,8 @@ bool WriteVectorFigure(const std::string& path, VectorFormat format, const std::
         nState = gl2psEndPage();
         nBuffer *= 2;
     }
-    const bool bWritten = nState == GL2PS_SUCCESS && std::fflush(pFile) == 0 &&
-                          fsync(fileno(pFile)) == 0;
+    const bool bWritten =
+        nState == GL2PS_SUCCESS && std::fflush(pFile) == 0 && fsync(fileno(pFile)) == 0;
     const bool bClosed = std::fclose(pFile) == 0;
     if (!bWritten || !bClosed || std::rename(temp.c_str(), path.c_str()) != 0)
     {

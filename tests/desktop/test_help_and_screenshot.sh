@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The help overlay and the screenshot key on the desktop, as a presenter uses them: F1 puts the
-# help over the first real example and Esc takes it away without ending the program; F12 writes
+# help over the first real example and Esc takes it away without ending the program, ? shows
+# and hides it too; F12 writes
 # the frame on the screen as a PNG, with its viewing geometry in text chunks, into the Halvren
 # folder of the pictures folder, one line on standard error naming each file; two presses within
 # a second give two files. The picture is the presentation's own: with the help up, the help is
@@ -72,5 +73,12 @@ xdotool key Escape
 wait_for_change no-help 10 "$help" same_picture "$start" >/dev/null ||
     fail "Esc did not take the help away"
 kill -0 "$HALVREN_PID" 2>/dev/null || fail "Esc with the help up ended the program"
+
+# --- ?, typed as a person types it (Shift and the / key), shows it and hides it again ----------
+xdotool key question
+shown=$(wait_for_change question 10 "$start" same_picture "$help") || fail "? did not show the help"
+xdotool key question
+wait_for_change question-again 10 "$shown" same_picture "$start" >/dev/null ||
+    fail "? did not hide the help"
 
 halvren_quit_with_esc
