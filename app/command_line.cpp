@@ -128,6 +128,33 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 options.nSeed = seed;
             }
         }
+        else if (arg == "--format")
+        {
+            const std::string value = i + 1 < args.size() ? args[++i] : std::string();
+            if (value != "png" && value != "svg" && value != "pdf")
+            {
+                *pError = "--format needs png, svg or pdf" +
+                          (value.empty() ? std::string(".") : ", not '" + value + "'.");
+                return false;
+            }
+            options.strFormat = value;
+            options.bFormatGiven = true;
+        }
+        else if (arg == "--turn")
+        {
+            const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
+            double seconds = 0.0;
+            const auto r = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() ||
+                !(seconds >= 0.1 && seconds <= 600.0))
+            {
+                *pError = "--turn needs a number of seconds from 0.1 to 600" +
+                          (value.empty() ? std::string(".") : ", not '" + value + "'.");
+                return false;
+            }
+            options.dTurnSeconds = seconds;
+            ++i;
+        }
         else if (arg == "--script" || arg == "--size")
         {
             if (i + 1 >= args.size())
@@ -183,6 +210,16 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
         *pError = "--script and --render cannot be combined.";
         return false;
     }
+    if (options.bFormatGiven && options.strRender.empty())
+    {
+        *pError = "--format says how --render writes its screens; give --render DIR.";
+        return false;
+    }
+    if (options.dTurnSeconds > 0.0 && options.strRender.empty())
+    {
+        *pError = "--turn makes movies of the screens that --render writes; give --render DIR.";
+        return false;
+    }
     if (options.bNoLog && !options.strData.empty())
     {
         *pError = "--data names where sessions are recorded, and --no-log records none; give one.";
@@ -212,6 +249,7 @@ std::string HalvrenUsage()
     return "Usage: halvren [DOC] [--demo1] [--trials FILE | --open FILE] [--setup FILE]\n"
            "               [--parameters] [--seed N] [--data DIR | --no-log] [--backend NAME]\n"
            "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
+           "               [--turn SECONDS] [--format png|svg|pdf]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "               [--data DIR | --no-log] [DOC]\n"
            "       halvren --check FILE\n"
@@ -233,6 +271,10 @@ std::string HalvrenUsage()
            "  --no-log        record no sessions\n"
            "  --check FILE    read a trial file and report how many trials it holds\n"
            "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"
+           "  --format F      with --render, write the screens as png (default), or as vector\n"
+           "                  figures, svg or pdf, hidden lines removed, titles as text\n"
+           "  --turn SECONDS  with --render, also NAME.mp4 beside each NAME.png: the screen\n"
+           "                  for SECONDS with its objects turning as after Enter (H.264, 30 fps)\n"
            "  --script FILE   without a display, play FILE's events and snapshots (see README)\n"
            "  --size WxH      the headless screen and client size (default 1024x768)\n"
            "  --help          show this help\n"
@@ -240,5 +282,6 @@ std::string HalvrenUsage()
            "\n"
            "Keys: Enter turns both objects, Pause stops them, I and C switch the image\n"
            "pane's layers, S restores the start picture, Esc quits; the right mouse\n"
-           "button steps on, a left drag turns one object.\n";
+           "button steps on, a left drag turns one object. F1 or ? shows the keys, F12\n"
+           "saves the screen as a PNG in $XDG_PICTURES_DIR/Halvren.\n";
 }

@@ -11,6 +11,9 @@ struct HalvrenOptions
     std::string strScript;      // --script: play it headless
     std::string strCheck;       // --check: report on a trial file and exit
     std::string strRender;      // --render: every screen to PNG files in this folder
+    double dTurnSeconds = 0.0;  // --turn: with --render, a movie of this many seconds of turning
+    std::string strFormat = "png"; // --format: with --render, png, svg or pdf
+    bool bFormatGiven = false;
     bool bDemo1 = false;        // --demo1: start at the "DEMO 1" card
     std::string strTrials;      // --trials: install this trial file at start
     std::string strOpen;        // --open: open this trial file at start, as File > Open does

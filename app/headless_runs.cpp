@@ -1,33 +1,69 @@
 #include "app/headless_runs.h"
 
+#include "platform/headless/movie_writer.h"
+#include "platform/headless/png_writer.h"
+#include "platform/headless/vector_figure.h"
 #include "view/halvren_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace
 {
-std::string ScreenName(const CHalvrenView& view)
+constexpr int MOVIE_FPS = 30;
+// Timer ticks a second: the presentation turns its objects one step a tick.
+constexpr double TICKS_PER_SECOND = 1000.0 / VIEW_TIMER_MS;
+
+// The screen on show for dSeconds with auto-rotation on, as Enter turns it on: the first frame
+// is the screen as it stood, and each later one is a frame's share of a tick's step further on.
+bool WriteTurningMovie(CHeadlessHost& host, CHalvrenView& view, const std::string& path,
+                       double dSeconds, std::string* pError)
 {
-    switch (view.m_nMode)
+    host.Key(VK_RETURN);
+    const HeadlessFrame& frame = host.LastFrame();
+    CMovieWriter movie;
+    if (!movie.Open(path, frame.nWidth, frame.nHeight, MOVIE_FPS, pError))
+        return false;
+    const int nFrames = static_cast<int>(std::lround(dSeconds * MOVIE_FPS));
+    for (int k = 0; k < nFrames; ++k)
     {
-    case MODE_TITLE_1:
-        return "title-1.png";
-    case MODE_TITLE_2:
-        return "title-2.png";
-    case MODE_SET_1:
-    {
-        // As many digits as the count needs, at least two.
-        const std::string count = std::to_string(view.m_arrTrials.size());
-        std::string number = std::to_string(view.m_nTrial + 1);
-        const std::size_t width = std::max<std::size_t>(2, count.size());
-        if (number.size() < width)
-            number.insert(0, width - number.size(), '0');
-        return "trial-" + number + ".png";
+        if (k > 0)
+        {
+            view.AutoRotateBy(TICKS_PER_SECOND / MOVIE_FPS);
+            host.Pump();
+        }
+        if (!movie.Add(host.LastFrame(), pError))
+            return false;
     }
-    default:
-        return "real-" + std::to_string(view.m_nExample + 1) + ".png";
-    }
+    return movie.Finish(pError);
+}
+
+// The screen as NAME.png, or as a vector figure NAME.svg or NAME.pdf.
+bool WriteScreen(CHeadlessHost& host, CHalvrenView& view, const std::string& name,
+                 const std::string& format, std::string* pError)
+{
+    if (format == "png")
+        return WritePng(name + ".png", host.LastFrame(), view.DescribeFrame(), pError);
+    // The frame as the screen shows it first: its depths say which edges are hidden.
+    host.Invalidate();
+    host.Pump();
+    const CVisibleLines visible(view.m_nClientWidth, view.m_nClientHeight);
+    view.m_onVectorText = VectorFigureText;
+    view.m_onVectorLineStrip = [&visible](const CVector3* pVertices, int nCount) {
+        visible.DrawStrip(pVertices, nCount);
+    };
+    const bool bWritten = WriteVectorFigure(
+        name + "." + format, format == "svg" ? VectorFormat::Svg : VectorFormat::Pdf,
+        "Halvren " + view.ScreenName(), view.m_nClientWidth, view.m_nClientHeight,
+        [&host] {
+            host.Invalidate();
+            host.Pump();
+        },
+        pError);
+    view.m_onVectorText = nullptr;
+    view.m_onVectorLineStrip = nullptr;
+    return bWritten;
 }
 } // namespace
 
@@ -52,9 +88,9 @@ void DriveScript(CHeadlessHost& host, const MainViewOf& view, std::vector<Script
 }
 
 void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string& dir,
-                 bool bRandomSides)
+                 bool bRandomSides, double dTurnSeconds, const std::string& format)
 {
-    host.SetDriver([view, dir, bRandomSides](CHeadlessHost& b) {
+    host.SetDriver([view, dir, bRandomSides, dTurnSeconds, format](CHeadlessHost& b) {
         CHalvrenView* pView = view();
         if (!pView)
         {
@@ -73,9 +109,11 @@ void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string&
         {
             b.Invalidate();
             b.Pump();
-            const std::string path = dir + "/" + ScreenName(*pView);
+            const std::string name = dir + "/" + pView->ScreenName();
             std::string error;
-            if (!WritePng(path, b.LastFrame(), pView->DescribeFrame(), &error))
+            if (!WriteScreen(b, *pView, name, format, &error) ||
+                (dTurnSeconds > 0.0 &&
+                 !WriteTurningMovie(b, *pView, name + ".mp4", dTurnSeconds, &error)))
             {
                 std::cerr << "halvren: " << error << '\n';
                 b.Quit(1);

@@ -19,6 +19,9 @@ void DriveScript(CHeadlessHost& host, const MainViewOf& view, std::vector<Script
 
 // Makes the host's driver step through the whole chain from the "DEMO 1" card by right
 // clicks, writing one PNG per screen into 'dir'. bRandomSides draws the side flags from the
-// seeded generator.
+// seeded generator. With dTurnSeconds > 0, each PNG gets a movie beside it (NAME.mp4): the
+// screen for that long with auto-rotation on, 30 frames a second. 'format' "svg" or "pdf" writes
+// vector figures (NAME.svg, NAME.pdf) instead of the PNGs.
 void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string& dir,
-                 bool bRandomSides);
+                 bool bRandomSides, double dTurnSeconds = 0.0,
+                 const std::string& format = "png");

@@ -178,7 +178,8 @@ int main(int argc, char** argv)
                     controls.SetCheck(1002, bRandom ? 1 : 0);
                     dialog.OnDialogCommand(IDOK);
                 });
-            DriveRender(host, view, options.strRender, options.bSeedGiven);
+            DriveRender(host, view, options.strRender, options.bSeedGiven, options.dTurnSeconds,
+                        options.strFormat);
         }
         else
             DriveScript(host, view, std::move(steps));

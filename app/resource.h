@@ -16,6 +16,9 @@ constexpr UINT IDD_ABOUTBOX = 100;
 // Commands bound in the view that no menu item, accelerator or button carries.
 constexpr UINT ID_PARAMETERS = 32772;
 constexpr UINT ID_FULL_SCREEN = 32773;
+// Keys of the view: the help overlay (F1, ?) and the screenshot (F12).
+constexpr UINT ID_HELP_KEYS = 32800;
+constexpr UINT ID_SCREENSHOT = 32801;
 
 constexpr int IDC_STATIC = -1;
 

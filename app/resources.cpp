@@ -45,6 +45,8 @@ const std::vector<ACCEL>& MainFrameAccelerators()
         {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},  {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
         {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE}, {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},
         {FVIRTKEY, VK_F6, ID_NEXT_PANE},           {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
+        {FVIRTKEY, VK_F1, ID_HELP_KEYS},           {FVIRTKEY | FSHIFT, VK_OEM_2, ID_HELP_KEYS},
+        {FVIRTKEY, VK_F12, ID_SCREENSHOT},
     };
     return table;
 }

@@ -71,6 +71,8 @@ constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_INSERT = 0x2D;
 constexpr UINT VK_DELETE = 0x2E;
+// The key of "/" and "?" on a US layout.
+constexpr UINT VK_OEM_2 = 0xBF;
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F6 = 0x75;
 constexpr UINT VK_F10 = 0x79;

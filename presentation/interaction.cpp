@@ -4,6 +4,9 @@
 #include "app/resource.h"
 #include "view/halvren_view.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr double AUTO_ROTATE_STEP_DEG = 5.0;
@@ -31,6 +34,39 @@ void CHalvrenView::OnTimer(UINT /*nIDEvent*/)
                 m_sessionRow.nAutoRotateMs += VIEW_TIMER_MS;
         }
     }
+    Host().Invalidate();
+}
+
+void CHalvrenView::AutoRotateBy(double dTicks)
+{
+    if (!((m_nMode == MODE_SET_1 || m_nMode == MODE_SET_2) && m_bAutoRotate))
+        return;
+    CMatrix3 rz, ry, rx;
+    rz.SetAxisRotation(ROTATE_Z, AUTO_ROTATE_STEP_DEG);
+    ry.SetAxisRotation(ROTATE_Y, AUTO_ROTATE_STEP_DEG);
+    rx.SetAxisRotation(ROTATE_X, AUTO_ROTATE_STEP_DEG);
+    const CMatrix3 s = rz * ry * rx;
+    // The tick's rotation as an axis and an angle, the angle scaled (Rodrigues' formula).
+    const double dAngle = std::acos(std::clamp((s.m[0][0] + s.m[1][1] + s.m[2][2] - 1.0) / 2.0,
+                                               -1.0, 1.0));
+    double ax = s.m[2][1] - s.m[1][2];
+    double ay = s.m[0][2] - s.m[2][0];
+    double az = s.m[1][0] - s.m[0][1];
+    const double dNorm = std::sqrt(ax * ax + ay * ay + az * az);
+    if (dNorm <= 0.0)
+        return;
+    ax /= dNorm;
+    ay /= dNorm;
+    az /= dNorm;
+    const double a = dAngle * dTicks;
+    const double c = std::cos(a);
+    const double sn = std::sin(a);
+    const double t = 1.0 - c;
+    const CMatrix3 step(t * ax * ax + c, t * ax * ay - sn * az, t * ax * az + sn * ay,
+                        t * ax * ay + sn * az, t * ay * ay + c, t * ay * az - sn * ax,
+                        t * ax * az - sn * ay, t * ay * az + sn * ax, t * az * az + c);
+    m_matObjectRot[0] = step * m_matObjectRot[0];
+    m_matObjectRot[1] = step * m_matObjectRot[1];
     Host().Invalidate();
 }
 
@@ -82,6 +118,13 @@ void CHalvrenView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
     switch (nChar)
     {
     case VK_ESCAPE:
+        // Esc first takes the help overlay away; only without it does it end the program.
+        if (m_bHelpShown)
+        {
+            m_bHelpShown = false;
+            Invalidate();
+            break;
+        }
         m_pszEnding = "exit";
         Host().CloseMainWindow();
         break;

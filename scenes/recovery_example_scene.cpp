@@ -57,6 +57,18 @@ void CHalvrenView::DrawDisplayObject(CDisplayObject* pObject, int nSlot, CMatrix
         const CVector3 n = matRotation * pPrimitive->m_vNormal;
         glNormal3d(n.x, n.y, n.z);
         const CVertexNode* pVertex = pPrimitive->m_pVertexHead;
+        if (m_onVectorLineStrip && pPrimitive->m_nMode == GL_LINE_STRIP)
+        {
+            // A vector figure keeps only the visible parts of an edge, as the depth test does.
+            glEnd();
+            CVector3 strip[16];
+            int nCount = 0;
+            for (pVertex = pVertex ? pVertex->m_pNext : nullptr; pVertex && nCount < 16;
+                 pVertex = pVertex->m_pNext)
+                strip[nCount++] = matRotation * pVertex->m_v;
+            m_onVectorLineStrip(strip, nCount);
+            continue;
+        }
         for (pVertex = pVertex ? pVertex->m_pNext : nullptr; pVertex; pVertex = pVertex->m_pNext)
         {
             const CVector3 v = matRotation * pVertex->m_v;

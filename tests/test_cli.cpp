@@ -52,6 +52,14 @@ TEST(CommandLine, HelpVersionAndUsageErrors)
         {{"--render"}, "--render needs a folder."},
         {{"--size", "64x48", "--render"}, "--render needs a folder."},
         {{"--open", "a.tvl", "--trials", "b.tvl"}, "--open and --trials both name the trial file"},
+        {{"--turn", "2"}, "--turn makes movies of the screens that --render writes"},
+        {{"--render", "/tmp", "--turn"}, "--turn needs a number of seconds from 0.1 to 600."},
+        {{"--render", "/tmp", "--turn", "0"}, "from 0.1 to 600, not '0'."},
+        {{"--render", "/tmp", "--turn", "2s"}, "from 0.1 to 600, not '2s'."},
+        {{"--render", "/tmp", "--turn", "nan"}, "from 0.1 to 600, not 'nan'."},
+        {{"--format", "svg"}, "--format says how --render writes its screens"},
+        {{"--render", "/tmp", "--format"}, "--format needs png, svg or pdf."},
+        {{"--render", "/tmp", "--format", "eps"}, "--format needs png, svg or pdf, not 'eps'."},
         // The argument is quoted as data: what a terminal would obey is shown as \xNN, the
         // rest as it was typed.
         {{"-\x1B[31mRED"}, "unknown option '-\\x1B[31mRED'; see halvren --help."},

@@ -81,6 +81,27 @@ TEST_F(InteractionTest, EachTickRepaintsAndTurnsOnlyWhenAsked)
     EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], held));
 }
 
+// A movie's frames between ticks: shares of a tick's step that add up to the tick's step, each
+// the same turn, and nothing while auto-rotation is off.
+TEST_F(InteractionTest, ThirdsOfATickAddUpToTheTick)
+{
+    const CMatrix3 r0 = v->m_matObjectRot[0];
+    v->AutoRotateBy(1.0 / 3.0);
+    EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], r0)) << "turned with auto-rotation off";
+    s.Host().Key(VK_RETURN);
+    v->AutoRotateBy(1.0 / 3.0);
+    CMatrix3 r0t;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            r0t.m[r][c] = r0.m[c][r];
+    const CMatrix3 third = v->m_matObjectRot[0] * r0t;
+    EXPECT_NEAR(RotationAngleDeg(third), RotationAngleDeg(AutoStep()) / 3.0, 1e-9);
+    v->AutoRotateBy(1.0 / 3.0);
+    v->AutoRotateBy(1.0 / 3.0);
+    ExpectMatrixNear(v->m_matObjectRot[0], AutoStep() * r0, 1e-12);
+    ExpectMatrixNear(v->m_matObjectRot[1], AutoStep() * Rot(ROTATE_Y, -30), 1e-12);
+}
+
 TEST_F(InteractionTest, TitleCardsTurnNothingAndARightClickStopsTurning)
 {
     v->m_nMode = MODE_TITLE_2;

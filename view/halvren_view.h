@@ -8,6 +8,7 @@
 #include "geometry/vector3.h"
 #include "host/host.h"
 #include "platform/outline_font.h"
+#include "platform/png_file.h"
 #include "presentation/start_options.h"
 #include "view/palette.h"
 #include "presentation/session_log.h"
@@ -81,6 +82,9 @@ public:
     // The S key: the example on screen back to how it started.
     void RestoreStartOrientation();
     void OnTimer(UINT nIDEvent);
+    // Turns the objects as dTicks timer ticks of auto-rotation would (a fraction of a tick
+    // turns by that fraction of the tick's rotation about the same axis), when it is on.
+    void AutoRotateBy(double dTicks);
     void OnLButtonDown(UINT nFlags, POINT point);
     void OnMouseMove(UINT nFlags, POINT point);
     void OnLButtonUp(UINT nFlags, POINT point);
@@ -107,6 +111,33 @@ public:
     void DrawRecoveredPoints(int nSlot, CMatrix3 matRotation);
     void ComputeDatasetCentroids();
     void SetUpRealExample();
+
+    // --- the help overlay and the screenshot key ---------------------------------------------
+    // F1 or ?: the help overlay on or off. It is drawn over the frame, never into a screenshot.
+    void OnHelpKeys();
+    void DrawHelpOverlay();
+    // The overlay's box in client pixels (y downwards), and the height of one of its lines.
+    RECT HelpOverlayRect() const;
+    int HelpLineHeight() const;
+    // F12: the next frame, as the presentation draws it without the overlay, is saved as a PNG
+    // in the pictures folder.
+    void OnScreenshot();
+    // In the paint, before the overlay and the swap: reads the frame back and posts its saving.
+    void TakePendingScreenshot();
+    // Writes the picture as NAME_YYYY-MM-DD_HHMMSS.png in the pictures folder's Halvren folder,
+    // never over a file; says where on standard error, or why not in a message box.
+    void SaveScreenshot(const PngPicture& picture, const PngText& text, const std::string& name);
+    // The screen on show as --render names its picture, without the extension ("real-3").
+    std::string ScreenName() const;
+    bool m_bHelpShown = false;
+    // While a vector figure of the frame is made: each title goes here as text (the pen at its
+    // start, one model unit an em) instead of being drawn as glyphs.
+    std::function<void(const char* pszText)> m_onVectorText;
+    // And each line strip of a display object (its vertices turned), to be drawn as far as it is
+    // not hidden in the frame on the screen, instead of being drawn whole.
+    std::function<void(const CVector3* pVertices, int nCount)> m_onVectorLineStrip;
+    // F12 presses not yet painted: each gets a file of its own.
+    int m_nScreenshotsPending = 0;
 
     // The viewing geometry of the frame on screen, as named values (for snapshots).
     std::vector<std::pair<std::string, std::string>> DescribeFrame() const;

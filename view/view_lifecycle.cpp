@@ -31,6 +31,12 @@ bool CHalvrenView::OnCmdMsg(UINT nID)
     case ID_PARAMETERS:
         OnParameters();
         return true;
+    case ID_HELP_KEYS:
+        OnHelpKeys();
+        return true;
+    case ID_SCREENSHOT:
+        OnScreenshot();
+        return true;
     case ID_APP_EXIT:
         // Noted for the session record; the application carries the command out.
         m_pszEnding = "exit";

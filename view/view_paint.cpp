@@ -36,6 +36,11 @@ void CHalvrenView::OnPaint()
             break;
         }
     }
+    // The presentation's own frame is what a screenshot keeps; the help goes over it after.
+    if (m_nScreenshotsPending > 0)
+        TakePendingScreenshot();
+    if (m_bHelpShown)
+        DrawHelpOverlay();
     Host().SwapBuffers();
 }
 
@@ -89,6 +94,17 @@ void CHalvrenView::SetupPane(int nSlot, const char* pszTitle)
 
 void CHalvrenView::DrawOutlineText(float x, float y, float z, const char* pszText)
 {
+    if (m_onVectorText)
+    {
+        float advance = 0.0f;
+        for (const char* p = pszText ? pszText : ""; *p; ++p)
+            advance += m_agmf[static_cast<unsigned char>(*p)].gmfCellIncX;
+        glDisable(GL_LIGHTING);
+        glTranslatef(x - advance / 2, y, z);
+        m_onVectorText(pszText ? pszText : "");
+        glTranslatef(-x + advance / 2, -y, -z);
+        return;
+    }
     // Lists without glyphs would draw nothing; the text is left out as a whole.
     if (!m_bOutlineFontUsable)
         return;

@@ -2,12 +2,9 @@
 #pragma once
 
 #include "platform/headless/headless_host.h"
+#include "platform/png_file.h"
 
 #include <string>
-#include <utility>
-#include <vector>
-
-using PngText = std::vector<std::pair<std::string, std::string>>;
 
 // Writes 'frame' as an 8-bit RGB PNG with one tEXt chunk per entry of 'text', through
 // WriteFileSafely (platform/safe_write.h): a file that is not a regular one is refused, and a

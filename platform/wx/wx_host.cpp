@@ -173,6 +173,7 @@ UINT VirtualKeyOf(const wxKeyEvent& event)
     case '.':
         return 0xBE;
     case '/':
+    case '?':
         return 0xBF;
     case '`':
         return 0xC0;
