@@ -20,6 +20,7 @@ struct StartOptions
     bool bOpenParameters = false; // open the parameters dialog once the presentation has started
     std::string strDataFolder;    // where sessions with a subject are recorded; "" the default
     bool bNoLog = false;          // record no sessions
+    bool bCalibrate = false;      // start on the calibration screen
 };
 
 // Once the application has made its view: the set-up of the options goes to the

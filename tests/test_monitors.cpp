@@ -1,0 +1,116 @@
+// The desktop's monitors: which one the presentation is on, the true-size arithmetic on that
+// monitor's pixels, and the command line's list and choice of them.
+#include "app/command_line.h"
+#include "app/monitor_list.h"
+#include "headless_session.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+MonitorInfo Monitor(const char* pszName, int x, int y, int w, int h, int mmW, int mmH,
+                    bool bPrimary)
+{
+    MonitorInfo m;
+    m.strName = pszName;
+    m.nX = x;
+    m.nY = y;
+    m.nWidth = w;
+    m.nHeight = h;
+    m.nWidthMm = mmW;
+    m.nHeightMm = mmH;
+    m.bPrimary = bPrimary;
+    return m;
+}
+
+// A laptop panel to the left of a projector that is the primary monitor.
+HeadlessOptions TwoMonitors()
+{
+    HeadlessOptions o;
+    o.nClientWidth = 800;
+    o.nClientHeight = 600;
+    o.monitors = {Monitor("panel", 0, 0, 1280, 1024, 338, 270, false),
+                  Monitor("projector", 1280, 0, 1920, 1080, 527, 296, true)};
+    return o;
+}
+} // namespace
+
+TEST(Monitors, ThePresentationStartsOnThePrimaryAndItsPixelsMakeTheCentimetres)
+{
+    HeadlessSession session(TwoMonitors());
+    ASSERT_TRUE(session.Started());
+    CHeadlessHost& host = session.Host();
+    EXPECT_EQ(host.CurrentMonitor(), 1);
+    EXPECT_EQ(host.ScreenWidth(), 1920);
+    EXPECT_EQ(host.ScreenHeight(), 1080);
+    // The start goes full screen: over the primary monitor, not the desktop's corner.
+    const RECT r = host.WindowRect();
+    EXPECT_EQ(r.left, 1280);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 1920);
+    EXPECT_EQ(r.bottom - r.top, 1080);
+    CHalvrenView* v = session.View();
+    ASSERT_NE(v, nullptr);
+    EXPECT_DOUBLE_EQ(v->m_dCmPerPixelX, 28.7 / 1920);
+    EXPECT_DOUBLE_EQ(v->m_dCmPerPixelY, 21.6 / 1080);
+}
+
+TEST(Monitors, AChosenMonitorIsTheScreenFromThenOn)
+{
+    auto pHost = std::make_unique<CHeadlessHost>(TwoMonitors());
+    pHost->SetMonitor(0);
+    HeadlessSession session(std::move(pHost));
+    ASSERT_TRUE(session.Started());
+    CHeadlessHost& host = session.Host();
+    EXPECT_EQ(host.CurrentMonitor(), 0);
+    EXPECT_EQ(host.WindowRect().left, 0);
+    EXPECT_EQ(host.WindowRect().right, 1280);
+    CHalvrenView* v = session.View();
+    ASSERT_NE(v, nullptr);
+    EXPECT_DOUBLE_EQ(v->m_dCmPerPixelY, 21.6 / 1024);
+    // A monitor that is not there changes nothing.
+    host.SetMonitor(2);
+    host.SetMonitor(-1);
+    EXPECT_EQ(host.CurrentMonitor(), 0);
+    EXPECT_EQ(host.ScreenWidth(), 1280);
+}
+
+TEST(Monitors, TheListShowsEachMonitorAndTheChoiceNamesThemWhenWrong)
+{
+    const std::vector<MonitorInfo> list = {
+        Monitor("DP-1", 0, 0, 1280, 1024, 338, 270, true),
+        Monitor("HDMI\x1b[2J", 1280, -200, 1920, 1080, 0, 0, false)};
+    EXPECT_EQ(FormatMonitorList(list),
+              "1  1280x1024 at +0+0  338 x 270 mm  DP-1  primary\n"
+              "2  1920x1080 at +1280-200  size unknown  HDMI\\x1B[2J\n");
+
+    std::string error;
+    EXPECT_EQ(ChooseMonitor(list, 1, &error), 0);
+    EXPECT_EQ(ChooseMonitor(list, 2, &error), 1);
+    for (const int n : {0, 3, 99})
+    {
+        error.clear();
+        EXPECT_EQ(ChooseMonitor(list, n, &error), -1) << n;
+        EXPECT_NE(error.find("--monitor " + std::to_string(n)), std::string::npos) << error;
+        EXPECT_NE(error.find("1  1280x1024"), std::string::npos) << error;
+        EXPECT_NE(error.find("2  1920x1080"), std::string::npos) << error;
+    }
+}
+
+TEST(Monitors, TheCommandLineTakesAMonitorsNumberOnly)
+{
+    HalvrenOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHalvrenCommandLine({"--monitor", "2"}, &options, &error)) << error;
+    EXPECT_EQ(options.nMonitor, 2);
+    ASSERT_TRUE(ParseHalvrenCommandLine({"--monitors"}, &options, &error)) << error;
+    EXPECT_TRUE(options.bMonitors);
+    EXPECT_EQ(options.nMonitor, 0);
+    for (const char* pszBad : {"0", "-1", "two", "2x", ""})
+    {
+        error.clear();
+        EXPECT_FALSE(ParseHalvrenCommandLine({"--monitor", pszBad}, &options, &error)) << pszBad;
+        EXPECT_NE(error.find("--monitor needs a monitor's number"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(ParseHalvrenCommandLine({"--monitor"}, &options, &error));
+}
