@@ -149,6 +149,19 @@ public:
     // screen size and the screen's resolution, read again. The panes follow at the next paint.
     void ApplyParameters(const SetupValues& values);
 
+    // --- the calibration screen --------------------------------------------------------------
+    // F2 (or --calibrate) begins it over the screen the presentation is on; Enter ends it keeping
+    // the set-up the arrow keys made, Esc restoring the one it began with.
+    void BeginCalibration();
+    void EndCalibration(bool bKeep);
+    bool Calibrating() const { return m_bCalibrating; }
+    // Keys before the accelerators: true when the calibration took the key.
+    bool OnCalibrationKeyDown(UINT nVirtKey, const KeyModifiers& mods);
+    bool OnCalibrationKeyUp(UINT nVirtKey);
+    void DrawCalibrationScreen();
+    bool m_bCalibrating = false;
+    SetupValues m_calibrationStart;
+
     // --- state (in declaration order) -----------------------------------------------------------
     std::vector<const TrialRecord*> m_arrTrials;
     CDisplayObject* m_pOriginalMesh = nullptr;
