@@ -125,6 +125,8 @@ int main(int argc, char** argv)
     }
     start.bOpenParameters = options.bParameters;
     start.bCalibrate = options.bCalibrate;
+    start.bReportSetup = options.strBackend != "headless" && options.strScript.empty() &&
+                         options.strRender.empty();
     // --trials was read and checked above; an --open file is read only by the presentation's
     // start, which reports a file it cannot take in a message box, as File > Open does.
     start.strTrialsFile =

@@ -93,6 +93,28 @@ std::string DescribeSetupAgainstMonitor(double dWidthCm, double dHeightCm, int n
     return note;
 }
 
+const MonitorInfo* CHalvrenView::MonitorInUse(std::vector<MonitorInfo>& monitors) const
+{
+    monitors = Host().Monitors();
+    const int n = Host().CurrentMonitor();
+    return n >= 0 && n < static_cast<int>(monitors.size()) ? &monitors[static_cast<std::size_t>(n)]
+                                                           : nullptr;
+}
+
+void CHalvrenView::ReportSetupAgainstMonitor()
+{
+    std::vector<MonitorInfo> monitors;
+    const MonitorInfo* pMonitor = MonitorInUse(monitors);
+    const std::string note = DescribeSetupAgainstMonitor(
+        m_dScreenWidthCm, m_dScreenHeightCm, Host().ScreenWidth(), Host().ScreenHeight(), pMonitor);
+    // One line for each set-up that differs, not one for every path that hands the same over.
+    if (note == m_strSetupNote)
+        return;
+    m_strSetupNote = note;
+    if (!note.empty() && Options().bReportSetup)
+        std::fprintf(stderr, "halvren: %s.\n", note.c_str());
+}
+
 void CHalvrenView::BeginCalibration()
 {
     if (m_bCalibrating)
@@ -109,6 +131,7 @@ void CHalvrenView::EndCalibration(bool bKeep)
     m_bCalibrating = false;
     if (!bKeep)
         ApplyParameters(m_calibrationStart);
+    ReportSetupAgainstMonitor();
     Invalidate();
 }
 
@@ -219,12 +242,8 @@ void CHalvrenView::DrawCalibrationScreen()
                   FormatNumber(m_fViewDistanceCm, 6).c_str());
     std::snprintf(lines[1], sizeof lines[1], "%.5f cm per pixel across, %.5f down (%d x %d pixels)",
                   m_dCmPerPixelX, m_dCmPerPixelY, Host().ScreenWidth(), Host().ScreenHeight());
-    const std::vector<MonitorInfo> monitors = Host().Monitors();
-    const int nMonitor = Host().CurrentMonitor();
-    const MonitorInfo* pMonitor =
-        nMonitor >= 0 && nMonitor < static_cast<int>(monitors.size())
-            ? &monitors[static_cast<std::size_t>(nMonitor)]
-            : nullptr;
+    std::vector<MonitorInfo> monitors;
+    const MonitorInfo* pMonitor = MonitorInUse(monitors);
     if (pMonitor && pMonitor->nWidthMm > 0 && pMonitor->nHeightMm > 0)
         std::snprintf(lines[2], sizeof lines[2], "This monitor reports %.1f x %.1f cm (a hint)",
                       pMonitor->nWidthMm / 10.0, pMonitor->nHeightMm / 10.0);

@@ -49,4 +49,8 @@ void CHalvrenView::ApplyParameters(const SetupValues& values)
     // A pixel's size comes from the whole screen, whose resolution may have changed meanwhile.
     m_dCmPerPixelX = m_dScreenWidthCm / Host().ScreenWidth();
     m_dCmPerPixelY = m_dScreenHeightCm / Host().ScreenHeight();
+    // The calibration screen's arrows change the set-up press by press; it is judged when they
+    // are done.
+    if (!m_bCalibrating)
+        ReportSetupAgainstMonitor();
 }

@@ -21,6 +21,9 @@ struct StartOptions
     std::string strDataFolder;    // where sessions with a subject are recorded; "" the default
     bool bNoLog = false;          // record no sessions
     bool bCalibrate = false;      // start on the calibration screen
+    // Say on standard error when the set-up does not fit the monitor; off without a display,
+    // where no monitor stands in front of anyone.
+    bool bReportSetup = true;
 };
 
 // Once the application has made its view: the set-up of the options goes to the

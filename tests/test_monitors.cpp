@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 MonitorInfo Monitor(const char* pszName, int x, int y, int w, int h, int mmW, int mmH,
@@ -113,4 +115,32 @@ TEST(Monitors, TheCommandLineTakesAMonitorsNumberOnly)
         EXPECT_NE(error.find("--monitor needs a monitor's number"), std::string::npos) << error;
     }
     EXPECT_FALSE(ParseHalvrenCommandLine({"--monitor"}, &options, &error));
+}
+
+TEST(Monitors, ASetUpUnlikeTheReportedSizeIsSaidOnceOnStandardError)
+{
+    testing::internal::CaptureStderr();
+    std::string first, after;
+    {
+        HeadlessSession session(TwoMonitors());
+        CHalvrenView* v = session.View();
+        ASSERT_NE(v, nullptr);
+        // The default 28.7 x 21.6 cm on the primary 1920 x 1080 monitor of 52.7 x 29.6 cm.
+        first = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        SetupValues values = v->CurrentSetup();
+        values.dScreenWidthCm = 52.7;
+        values.dScreenHeightCm = 29.6;
+        v->ApplyParameters(values);
+        v->ApplyParameters(values);
+        session.Host().Key(VK_F2);
+        session.Host().Key(VK_ESCAPE);
+        after = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_NE(first.find("differs from the 52.7 x 29.6 cm this monitor reports"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("not square"), std::string::npos) << first;
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first;
+    EXPECT_EQ(after, "");
 }

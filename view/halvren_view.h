@@ -159,6 +159,12 @@ public:
     bool OnCalibrationKeyDown(UINT nVirtKey, const KeyModifiers& mods);
     bool OnCalibrationKeyUp(UINT nVirtKey);
     void DrawCalibrationScreen();
+    // The monitor the presentation is on, in 'monitors' (null when none is known).
+    const MonitorInfo* MonitorInUse(std::vector<MonitorInfo>& monitors) const;
+    // One line on standard error when the set-up differs from the size the monitor reports, or
+    // its pixels are not square; said again only when that changes.
+    void ReportSetupAgainstMonitor();
+    std::string m_strSetupNote;
     bool m_bCalibrating = false;
     SetupValues m_calibrationStart;
 

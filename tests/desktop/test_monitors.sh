@@ -43,6 +43,11 @@ h1=$HEIGHT
 [[ $GEOMETRY == "0 0 1280 1024" ]] || fail "on monitor 1 the window is at $GEOMETRY, not 0 0 1280 1024"
 measure_on 2
 h2=$HEIGHT
+# The default 28.7 x 21.6 cm on a 16:9 monitor of 52.7 x 29.6 cm: said once, at the start.
+warning=$(grep -c 'differs from the 52.7 x 29.6 cm this monitor reports' "$DESKTOP_TMP/app-2.err")
+[[ $warning == 1 ]] || fail "no one line on the set-up against the reported size: $(cat "$DESKTOP_TMP/app-2.err")"
+grep -q 'not square' "$DESKTOP_TMP/app-2.err" || fail "the 4:3 set-up on 16:9 pixels is not reported"
+
 [[ $GEOMETRY == "1280 0 1920 1080" ]] ||
     fail "with --monitor 2 the window is at $GEOMETRY, not 1280 0 1920 1080"
 # The same centimetres: the height scales with the monitor's rows (21.6 cm over 1024 and over
