@@ -8,7 +8,8 @@
 // codes (the program translates its accelerators itself, so the menus carry none of the
 // toolkit's), the mouse and the wheel in device pixels also on HiDPI screens, mouse capture,
 // the size of the drawing surface, paints after the posted tasks, the close box, menu choices;
-// full screen through the window manager, without the menu bar; modal windows stacked over the
+// full screen through the window manager, without the menu bar, where the pointer over the
+// presentation hides after 2 s without motion; modal windows stacked over the
 // main window, which the timer and the paints go on under. A display that goes away ends the
 // process with kDisplayExitCode.
 // Lacks: dropped files are not taken; formats that need a palette are never offered (the
@@ -26,6 +27,7 @@
 #include <malloc.h>
 
 #include <wx/app.h>
+#include <wx/cursor.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
@@ -393,6 +395,8 @@ private:
     void FocusCanvas();
     void ApplyFullScreen(bool bOn);
     void PlaceOnMonitor();
+    // The pointer over the canvas again, and the time of its last motion.
+    void ShowPointer();
     void Close();
     void NotifySize();
     bool MakeCanvas(const GlxFormat* pFormat);
@@ -418,6 +422,9 @@ private:
     bool m_bFormatsListed = false;
     int m_nPixelFormat = 0;
     int m_nMonitor = -1; // the monitor chosen, -1 while none is
+    static constexpr std::int64_t kPointerIdleMs = 2000;
+    std::int64_t m_nLastMotionMs = 0;
+    bool m_bPointerHidden = false;
     std::vector<WxContext*> m_contexts;
     bool m_bContextBound = false; // a rendering context has been current on the canvas
     int m_nLastCx = -1;
@@ -658,7 +665,10 @@ void CWxHost::ApplyFullScreen(bool bOn)
     // hides the menu bar with it and shows it again when it ends.
     m_pFrame->ShowFullScreen(bOn, wxFULLSCREEN_ALL);
     if (!bOn)
+    {
+        ShowPointer();
         m_pFrame->Maximize(true);
+    }
 }
 
 void CWxHost::CloseMainWindow()
@@ -1041,6 +1051,7 @@ void CWxHost::OnKey(wxKeyEvent& event)
 
 void CWxHost::OnCanvasMouse(wxMouseEvent& event)
 {
+    ShowPointer();
     if (!Delivering())
         return;
     MouseAction action = MouseAction::Move;
@@ -1129,8 +1140,25 @@ void CWxHost::StartTimer(unsigned int nMs)
 
 void CWxHost::OnTimerTick()
 {
+    // In full screen the pointer leaves the presentation after a while without motion; the
+    // dialogs keep theirs, and none is hidden while one is open.
+    if (m_pCanvas && !m_bPointerHidden && m_pFrame->IsFullScreen() && ModalWindows().empty() &&
+        MonotonicMs() - m_nLastMotionMs >= kPointerIdleMs)
+    {
+        m_pCanvas->SetCursor(wxCursor(wxCURSOR_BLANK));
+        m_bPointerHidden = true;
+    }
     if (Delivering())
         m_pEvents->OnTimer();
+}
+
+void CWxHost::ShowPointer()
+{
+    m_nLastMotionMs = MonotonicMs();
+    if (!m_bPointerHidden || !m_pCanvas)
+        return;
+    m_pCanvas->SetCursor(wxNullCursor);
+    m_bPointerHidden = false;
 }
 
 // --- modal windows ----------------------------------------------------------------------------
