@@ -56,12 +56,22 @@ CalibrationLayout LayOutCalibration(int cx, int cy, double dCmPerPixelX, double 
     return l;
 }
 
+bool PlausibleReportedSize(const MonitorInfo& m)
+{
+    if (m.nWidthMm < 100 || m.nHeightMm < 100 || m.nWidthMm > 10000 || m.nHeightMm > 10000 ||
+        m.nWidth <= 0 || m.nHeight <= 0)
+        return false;
+    const double ax = static_cast<double>(m.nWidthMm) / m.nWidth;
+    const double ay = static_cast<double>(m.nHeightMm) / m.nHeight;
+    return std::fabs(ax - ay) <= 0.10 * std::min(ax, ay);
+}
+
 std::string DescribeSetupAgainstMonitor(double dWidthCm, double dHeightCm, int nPixelsX,
                                         int nPixelsY, const MonitorInfo* pMonitor)
 {
     std::string note;
     char line[320];
-    if (pMonitor && pMonitor->nWidthMm > 0 && pMonitor->nHeightMm > 0)
+    if (pMonitor && PlausibleReportedSize(*pMonitor))
     {
         const double rw = pMonitor->nWidthMm / 10.0, rh = pMonitor->nHeightMm / 10.0;
         const bool bWidth = std::fabs(dWidthCm - rw) > 0.10 * rw;

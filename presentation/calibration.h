@@ -22,3 +22,8 @@ CalibrationLayout LayOutCalibration(int cx, int cy, double dCmPerPixelX, double 
 // whose width and height differ by more than 2 %; "" when neither.
 std::string DescribeSetupAgainstMonitor(double dWidthCm, double dHeightCm, int nPixelsX,
                                         int nPixelsY, const MonitorInfo* pMonitor);
+
+// Whether the physical size a monitor reports could be its picture's: 10 cm to 10 m across and
+// down, with pixels within 10 % of square (placeholder sizes such as 160 x 90 mm on a 4:3 mode,
+// or 1 x 1 cm, are not).
+bool PlausibleReportedSize(const MonitorInfo& monitor);

@@ -3,6 +3,9 @@
 #include "app/command_line.h"
 #include "app/monitor_list.h"
 #include "headless_session.h"
+#include "presentation/calibration.h"
+#include "presentation/parameters_dialog.h"
+#include "app/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +146,66 @@ TEST(Monitors, ASetUpUnlikeTheReportedSizeIsSaidOnceOnStandardError)
     EXPECT_NE(first.find("not square"), std::string::npos) << first;
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first;
     EXPECT_EQ(after, "");
+}
+
+TEST(Monitors, TheParametersDialogOffersTheReportedSizeAndOkTakesIt)
+{
+    for (const int button : {IDCANCEL, IDOK})
+    {
+        HeadlessSession session(TwoMonitors());
+        CHalvrenView* v = session.View();
+        ASSERT_NE(v, nullptr);
+        std::string hint, width, height;
+        session.Host().QueueDialogAnswer(
+            [&, button](CDialog& dialog, CDialogControls& controls)
+            {
+                hint = controls.GetText(IDC_REPORTED_SIZE);
+                dialog.OnDialogCommand(IDC_USE_REPORTED_SIZE);
+                width = controls.GetText(IDC_SCREEN_WIDTH);
+                height = controls.GetText(IDC_SCREEN_HEIGHT);
+                // Nothing is taken before the dialog ends.
+                EXPECT_DOUBLE_EQ(v->m_dScreenWidthCm, 28.7);
+                dialog.OnDialogCommand(button);
+            });
+        session.Host().Command(ID_PARAMETERS);
+        EXPECT_EQ(hint, "this monitor reports 52.7 \u00d7 29.6 cm");
+        EXPECT_EQ(width, "52.7");
+        EXPECT_EQ(height, "29.6");
+        EXPECT_DOUBLE_EQ(v->m_dScreenWidthCm, button == IDOK ? 52.7 : 28.7);
+        EXPECT_DOUBLE_EQ(v->m_dScreenHeightCm, button == IDOK ? 29.6 : 21.6);
+        EXPECT_DOUBLE_EQ(v->m_dCmPerPixelX, v->m_dScreenWidthCm / 1920);
+    }
+}
+
+TEST(Monitors, OnlyAPlausibleReportedSizeIsOffered)
+{
+    struct Case
+    {
+        int w, h, mmW, mmH;
+        bool bPlausible;
+    };
+    const Case cases[] = {
+        {1920, 1080, 527, 296, true}, {1280, 1024, 338, 270, true}, {1920, 1080, 0, 0, false},
+        {1024, 768, 160, 90, false},  // a 16:9 placeholder on a 4:3 mode
+        {1920, 1080, 10, 10, false},  {1920, 1080, 50000, 28125, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlausibleReportedSize(Monitor("m", 0, 0, c.w, c.h, c.mmW, c.mmH, true)),
+                  c.bPlausible)
+            << c.mmW << " x " << c.mmH << " mm";
+
+    // A monitor with no size: the hint says so and the button changes nothing.
+    HeadlessSession session;
+    std::string hint, width;
+    session.Host().QueueDialogAnswer(
+        [&](CDialog& dialog, CDialogControls& controls)
+        {
+            hint = controls.GetText(IDC_REPORTED_SIZE);
+            dialog.OnDialogCommand(IDC_USE_REPORTED_SIZE);
+            width = controls.GetText(IDC_SCREEN_WIDTH);
+            dialog.OnDialogCommand(IDCANCEL);
+        });
+    session.Host().Command(ID_PARAMETERS);
+    EXPECT_EQ(hint, "this monitor reports no size");
+    EXPECT_EQ(width, "28.7");
 }
