@@ -50,6 +50,27 @@ grep -q 'not square' "$DESKTOP_TMP/app-2.err" || fail "the 4:3 set-up on 16:9 pi
 
 [[ $GEOMETRY == "1280 0 1920 1080" ]] ||
     fail "with --monitor 2 the window is at $GEOMETRY, not 1280 0 1920 1080"
+# The parameters dialog on monitor 2: its Use button (after the eight fields and OK, Save, Load,
+# Cancel) copies the reported 52.7 x 29.6 cm into the fields, and OK takes them: the card's text
+# is then as much smaller as 29.6 cm is more than 21.6 over the same rows, and no line says the
+# set-up differs any more.
+halvren_start app-use "$bin" --demo1 --monitor 2 --parameters
+wait_for_dialog '^Dialog$' "$HALVREN_WID" 10 >/dev/null ||
+    fail "--parameters did not put the dialog on top with the keyboard on monitor 2"
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space
+wait_for_no_window '^Dialog$' 10 || fail "OK did not close the parameters dialog"
+REGION="1280 0 1920 1080"
+shot=$(wait_for_steady card-use 15 card_there) || fail "no DEMO 1 card after the dialog"
+read -r l t r b < <(lit_box "$shot" "$REGION" 100)
+h_use=$((b - t + 1))
+halvren_quit_with_esc
+expected_use=$(((h2 * 216 + 148) / 296))
+((h_use >= expected_use - 1 && h_use <= expected_use + 1)) ||
+    fail "after Use and OK the card's text is $h_use pixels high, not $expected_use (from $h2)"
+[[ $(grep -c 'differs from' "$DESKTOP_TMP/app-use.err") == 1 ]] ||
+    fail "the set-up was said to differ again after the reported size was taken: $(cat "$DESKTOP_TMP/app-use.err")"
+
 # The same centimetres: the height scales with the monitor's rows (21.6 cm over 1024 and over
 # 1080 rows), to within a pixel of the outline's rounding.
 expected=$(((h1 * 1080 + 512) / 1024))
@@ -57,4 +78,5 @@ expected=$(((h1 * 1080 + 512) / 1024))
     fail "the card's text is $h2 pixels high on monitor 2 and $h1 on monitor 1; $expected expected"
 ((h2 > h1)) || fail "the card's text is no higher on the monitor with more rows ($h2, $h1)"
 echo "PASS: --monitors lists both with their millimetres; --monitor 2 fills 1920x1080 at +1280+0," \
-    "where the card's text is $h2 pixels high ($h1 on the 1024 rows of monitor 1)"
+    "where the card's text is $h2 pixels high ($h1 on the 1024 rows of monitor 1, $h_use" \
+    "after the dialog's Use button took the reported size)"
