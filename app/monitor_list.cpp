@@ -9,8 +9,8 @@ namespace
 std::string Describe(const MonitorInfo& m, std::size_t nNumber)
 {
     char pixels[96];
-    std::snprintf(pixels, sizeof pixels, "%zu  %dx%d at %+d%+d", nNumber, m.nWidth, m.nHeight,
-                  m.nX, m.nY);
+    std::snprintf(pixels, sizeof pixels, "%zu  %dx%d at %+d%+d", nNumber, m.nWidth, m.nHeight, m.nX,
+                  m.nY);
     char size[64] = "size unknown";
     if (m.nWidthMm > 0 && m.nHeightMm > 0)
         std::snprintf(size, sizeof size, "%d x %d mm", m.nWidthMm, m.nHeightMm);
@@ -38,9 +38,10 @@ int ChooseMonitor(const std::vector<MonitorInfo>& monitors, int nNumber, std::st
     std::string there;
     for (std::size_t i = 0; i < monitors.size(); ++i)
         there += (i ? "; " : "") + Describe(monitors[i], i + 1);
-    *pError = "--monitor " + std::to_string(nNumber) + ": there is no such monitor; " +
-              (monitors.empty() ? std::string("the desktop reports none.")
-                                : (monitors.size() == 1 ? "the one monitor is " : "the monitors are ") +
-                                      there + ".");
+    *pError =
+        "--monitor " + std::to_string(nNumber) + ": there is no such monitor; " +
+        (monitors.empty()
+             ? std::string("the desktop reports none.")
+             : (monitors.size() == 1 ? "the one monitor is " : "the monitors are ") + there + ".");
     return -1;
 }

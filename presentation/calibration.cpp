@@ -33,10 +33,16 @@ void FillPixels(int x0, int y0, int x1, int y1)
     glVertex2i(x0, y1);
 }
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 
 // A tick's length: a centimetre's, a half-centimetre's or a millimetre's.
-double TickCm(int nMm) { return nMm % 10 == 0 ? 0.5 : nMm % 5 == 0 ? 0.35 : 0.2; }
+double TickCm(int nMm)
+{
+    return nMm % 10 == 0 ? 0.5 : nMm % 5 == 0 ? 0.35 : 0.2;
+}
 } // namespace
 
 CalibrationLayout LayOutCalibration(int cx, int cy, double dCmPerPixelX, double dCmPerPixelY)
@@ -83,7 +89,9 @@ std::string DescribeSetupAgainstMonitor(double dWidthCm, double dHeightCm, int n
                           "this monitor reports by more than 10 %% in %s; measure the picture's "
                           "width and height with a ruler, or check on the calibration screen (F2)",
                           dWidthCm, dHeightCm, rw, rh,
-                          bWidth && bHeight ? "width and height" : bWidth ? "width" : "height");
+                          bWidth && bHeight ? "width and height"
+                          : bWidth          ? "width"
+                                            : "height");
             note = line;
         }
     }
@@ -264,10 +272,11 @@ void CHalvrenView::DrawCalibrationScreen()
     const std::string note = DescribeSetupAgainstMonitor(
         m_dScreenWidthCm, m_dScreenHeightCm, Host().ScreenWidth(), Host().ScreenHeight(), pMonitor);
     std::snprintf(lines[4], sizeof lines[4], "%s",
-                  note.empty() ? "" : (note.find("not square") != std::string::npos &&
-                                               note.find("reports") == std::string::npos
-                                           ? "Note: the pixels are not square"
-                                           : "Note: the set-up differs from the reported size"));
+                  note.empty() ? ""
+                               : (note.find("not square") != std::string::npos &&
+                                          note.find("reports") == std::string::npos
+                                      ? "Note: the pixels are not square"
+                                      : "Note: the set-up differs from the reported size"));
     SetupObjectPane(PANE_TITLE, 100.0);
     glScalef(0.4f, 0.4f, 1.0f);
     glColor3f(1.0f, 1.0f, 1.0f);

@@ -65,8 +65,14 @@ HeadlessOptions Screen(int cx, int cy)
 }
 
 // Pixels across that dCm takes on the screen in use.
-double PixelsAcross(const CHalvrenView& v, double dCm) { return dCm / v.m_dCmPerPixelX; }
-double PixelsDown(const CHalvrenView& v, double dCm) { return dCm / v.m_dCmPerPixelY; }
+double PixelsAcross(const CHalvrenView& v, double dCm)
+{
+    return dCm / v.m_dCmPerPixelX;
+}
+double PixelsDown(const CHalvrenView& v, double dCm)
+{
+    return dCm / v.m_dCmPerPixelY;
+}
 
 // The distances between the ends of the rulers and between the card's edges, in pixels (a line
 // from column a to column b inclusive spans b - a).
@@ -142,8 +148,10 @@ TEST(Calibration, ArrowsChangeTheSizeAndTheDrawingFollows)
         bool bShift;
         double dWidthCm, dHeightCm; // after the press
     };
-    const Step steps[] = {{VK_LEFT, false, 28.6, 21.6}, {VK_LEFT, false, 28.5, 21.6},
-                          {VK_RIGHT, true, 29.5, 21.6}, {VK_UP, false, 29.5, 21.7},
+    const Step steps[] = {{VK_LEFT, false, 28.6, 21.6},
+                          {VK_LEFT, false, 28.5, 21.6},
+                          {VK_RIGHT, true, 29.5, 21.6},
+                          {VK_UP, false, 29.5, 21.7},
                           {VK_DOWN, true, 29.5, 20.7}};
     for (const Step& st : steps)
     {

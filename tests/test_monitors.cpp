@@ -2,10 +2,10 @@
 // monitor's pixels, and the command line's list and choice of them.
 #include "app/command_line.h"
 #include "app/monitor_list.h"
+#include "app/resource.h"
 #include "headless_session.h"
 #include "presentation/calibration.h"
 #include "presentation/parameters_dialog.h"
-#include "app/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -85,9 +85,8 @@ TEST(Monitors, TheListShowsEachMonitorAndTheChoiceNamesThemWhenWrong)
     const std::vector<MonitorInfo> list = {
         Monitor("DP-1", 0, 0, 1280, 1024, 338, 270, true),
         Monitor("HDMI\x1b[2J", 1280, -200, 1920, 1080, 0, 0, false)};
-    EXPECT_EQ(FormatMonitorList(list),
-              "1  1280x1024 at +0+0  338 x 270 mm  DP-1  primary\n"
-              "2  1920x1080 at +1280-200  size unknown  HDMI\\x1B[2J\n");
+    EXPECT_EQ(FormatMonitorList(list), "1  1280x1024 at +0+0  338 x 270 mm  DP-1  primary\n"
+                                       "2  1920x1080 at +1280-200  size unknown  HDMI\\x1B[2J\n");
 
     std::string error;
     EXPECT_EQ(ChooseMonitor(list, 1, &error), 0);
@@ -140,8 +139,7 @@ TEST(Monitors, ASetUpUnlikeTheReportedSizeIsSaidOnceOnStandardError)
         session.Host().Key(VK_ESCAPE);
         after = testing::internal::GetCapturedStderr();
     }
-    EXPECT_NE(first.find("differs from the 52.7 x 29.6 cm this monitor reports"),
-              std::string::npos)
+    EXPECT_NE(first.find("differs from the 52.7 x 29.6 cm this monitor reports"), std::string::npos)
         << first;
     EXPECT_NE(first.find("not square"), std::string::npos) << first;
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first;
@@ -185,8 +183,8 @@ TEST(Monitors, OnlyAPlausibleReportedSizeIsOffered)
         bool bPlausible;
     };
     const Case cases[] = {
-        {1920, 1080, 527, 296, true}, {1280, 1024, 338, 270, true}, {1920, 1080, 0, 0, false},
-        {1024, 768, 160, 90, false},  // a 16:9 placeholder on a 4:3 mode
+        {1920, 1080, 527, 296, true}, {1280, 1024, 338, 270, true},      {1920, 1080, 0, 0, false},
+        {1024, 768, 160, 90, false}, // a 16:9 placeholder on a 4:3 mode
         {1920, 1080, 10, 10, false},  {1920, 1080, 50000, 28125, false},
     };
     for (const Case& c : cases)
