@@ -82,6 +82,26 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
             options.bDemo1 = true;
         else if (arg == "--parameters")
             options.bParameters = true;
+        else if (arg == "--monitors")
+            options.bMonitors = true;
+        else if (arg == "--calibrate")
+            options.bCalibrate = true;
+        else if (arg == "--monitor")
+        {
+            const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
+            int n = 0;
+            const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() ||
+                n < 1)
+            {
+                *pError = "--monitor needs a monitor's number (1 the first; halvren --monitors "
+                          "lists them)" +
+                          (value.empty() ? std::string(".") : ", not '" + value + "'.");
+                return false;
+            }
+            ++i;
+            options.nMonitor = n;
+        }
         else if (arg == "--no-log")
             options.bNoLog = true;
         else if (arg == "--data")
@@ -248,11 +268,13 @@ std::string HalvrenUsage()
 {
     return "Usage: halvren [DOC] [--demo1] [--trials FILE | --open FILE] [--setup FILE]\n"
            "               [--parameters] [--seed N] [--data DIR | --no-log] [--backend NAME]\n"
+           "               [--monitor N] [--calibrate]\n"
            "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "               [--turn SECONDS] [--format png|svg|pdf]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "               [--data DIR | --no-log] [DOC]\n"
            "       halvren --check FILE\n"
+           "       halvren --monitors [--backend NAME]\n"
            "       halvren --help | --version\n"
            "\n"
            "Presents 3D shape-recovery examples true to physical size.\n"
@@ -269,6 +291,11 @@ std::string HalvrenUsage()
            "  --data DIR      record each session with a subject in DIR (default\n"
            "                  $XDG_DATA_HOME/Halvren/sessions)\n"
            "  --no-log        record no sessions\n"
+           "  --monitors      list the monitors: number, name, pixels, position, the size\n"
+           "                  each reports (a hint, often wrong) and which is primary\n"
+           "  --monitor N     present full screen on monitor N (default the primary one)\n"
+           "  --calibrate     start on the calibration screen (F2): rulers and a card\n"
+           "                  outline drawn true to the set-up, to check it against\n"
            "  --check FILE    read a trial file and report how many trials it holds\n"
            "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"
            "  --format F      with --render, write the screens as png (default), or as vector\n"

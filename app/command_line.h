@@ -25,6 +25,9 @@ struct HalvrenOptions
     unsigned int nSeed = 0;
     int nWidth = 1024;          // --size, for the headless backend
     int nHeight = 768;
+    bool bMonitors = false;     // --monitors: list the desktop's monitors and exit
+    int nMonitor = 0;           // --monitor: present on this monitor (1 the first); 0 the primary
+    bool bCalibrate = false;    // --calibrate: start on the calibration screen
     bool bHelp = false;
     bool bVersion = false;
 };

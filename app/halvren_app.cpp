@@ -140,6 +140,9 @@ void CHalvrenApp::OnMouse(MouseAction action, UINT nFlags, POINT point)
 {
     if (!m_pView)
         return;
+    // The calibration screen takes no clicks: the presentation under it stays as it is.
+    if (m_pView->Calibrating() && action != MouseAction::Move)
+        return;
     // A press or release never arrives from a place the view was not told the pointer had
     // reached: a toolkit may fold a burst of motion into the release (GTK does when the program
     // is busy), and a drag must still end where the button came up. The move comes first, with
@@ -202,6 +205,9 @@ void CHalvrenApp::OnKeyDown(UINT nVirtKey, const KeyModifiers& mods, UINT nRepea
 {
     if (!m_pView)
         return;
+    // The calibration screen takes its keys first, and holds back every other.
+    if (m_pView->OnCalibrationKeyDown(nVirtKey, mods))
+        return;
     // A key of the accelerator table is its command instead.
     const UINT nCmd = TranslateAccelerator(m_frame.Accelerators(), nVirtKey, mods);
     if (nCmd != 0)
@@ -215,7 +221,7 @@ void CHalvrenApp::OnKeyDown(UINT nVirtKey, const KeyModifiers& mods, UINT nRepea
 void CHalvrenApp::OnKeyUp(UINT nVirtKey, UINT nRepeat)
 {
     // The flags of a release: the key was down before, and is being released.
-    if (m_pView)
+    if (m_pView && !m_pView->OnCalibrationKeyUp(nVirtKey))
         m_pView->OnKeyUp(nVirtKey, nRepeat, 0xC000);
 }
 

@@ -104,6 +104,19 @@ void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string&
         }
         const int cx = pView->m_nClientWidth / 2;
         const int cy = pView->m_nClientHeight / 2;
+        // The calibration screen first, over the "DEMO 1" card, and the set-up left as it was.
+        pView->BeginCalibration();
+        b.Invalidate();
+        b.Pump();
+        std::string calibrationError;
+        if (!WritePng(dir + "/calibration.png", b.LastFrame(), pView->DescribeFrame(),
+                      &calibrationError))
+        {
+            std::cerr << "halvren: " << calibrationError << '\n';
+            b.Quit(1);
+            return;
+        }
+        pView->EndCalibration(false);
         // Each screen once: paint, write, step on; the step after the last example closes.
         for (int guard = 0; guard < 100000 && !b.QuitPosted(); ++guard)
         {

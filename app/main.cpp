@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/halvren_app.h"
 #include "app/headless_runs.h"
+#include "app/monitor_list.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 #include "platform/printable.h"
@@ -41,6 +42,30 @@ int RunApplication(Host& host, const StartOptions& start, const std::string& str
     if (ppApp)
         *ppApp = nullptr;
     return nCode != 0 ? nCode : nExit;
+}
+
+// --monitors and --monitor on the host: true when the run goes on, else *pExit is its code.
+bool TakeMonitorOptions(CHost& host, const HalvrenOptions& options, int* pExit)
+{
+    if (options.bMonitors)
+    {
+        std::cout << FormatMonitorList(host.Monitors());
+        *pExit = 0;
+        return false;
+    }
+    if (options.nMonitor > 0)
+    {
+        std::string error;
+        const int nIndex = ChooseMonitor(host.Monitors(), options.nMonitor, &error);
+        if (nIndex < 0)
+        {
+            std::cerr << "halvren: " << error << '\n';
+            *pExit = EXIT_USAGE;
+            return false;
+        }
+        host.SetMonitor(nIndex);
+    }
+    return true;
 }
 } // namespace
 
@@ -99,6 +124,9 @@ int main(int argc, char** argv)
         start.setup = setup;
     }
     start.bOpenParameters = options.bParameters;
+    start.bCalibrate = options.bCalibrate;
+    start.bReportSetup = options.strBackend != "headless" && options.strScript.empty() &&
+                         options.strRender.empty();
     // --trials was read and checked above; an --open file is read only by the presentation's
     // start, which reports a file it cannot take in a message box, as File > Open does.
     start.strTrialsFile =
@@ -165,6 +193,9 @@ int main(int argc, char** argv)
         headless.nScreenHeight = headless.nClientHeight = options.nHeight;
         headless.bEchoMessageBoxes = true;
         CHeadlessHost host(headless);
+        int nExit = 0;
+        if (!TakeMonitorOptions(host, options, &nExit))
+            return nExit;
         CHalvrenApp* pApp = nullptr;
         const MainViewOf view = [&pApp]() { return pApp ? pApp->View() : nullptr; };
         if (!options.strRender.empty())
@@ -192,5 +223,8 @@ int main(int argc, char** argv)
         std::cerr << "halvren: " << error << '\n';
         return EXIT_START;
     }
+    int nExit = 0;
+    if (!TakeMonitorOptions(*host, options, &nExit))
+        return nExit;
     return RunApplication(*host, start, options.strDocument);
 }

@@ -49,6 +49,17 @@ struct GlContext
     virtual ~GlContext() = default;
 };
 
+// A monitor as the desktop reports it: its name, its rectangle on the desktop in device pixels,
+// the physical size it claims (0 x 0 when it claims none; often wrong, so only ever a hint) and
+// whether it is the primary one.
+struct MonitorInfo
+{
+    std::string strName;
+    int nX = 0, nY = 0, nWidth = 0, nHeight = 0;
+    int nWidthMm = 0, nHeightMm = 0;
+    bool bPrimary = false;
+};
+
 class CHost
 {
 public:
@@ -64,6 +75,12 @@ public:
     // The size of the screen the presentation is on, in pixels.
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
+    // The monitors of the desktop, in its order, and the one the presentation is on (an index
+    // into them, -1 while none is known). SetMonitor puts the main window and its full screen on
+    // monitor nIndex from then on, and ScreenWidth/Height become that monitor's.
+    virtual std::vector<MonitorInfo> Monitors() const = 0;
+    virtual int CurrentMonitor() const = 0;
+    virtual void SetMonitor(int nIndex) = 0;
     // Milliseconds of a clock that only goes forward.
     virtual std::int64_t MonotonicMs() const = 0;
 

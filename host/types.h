@@ -74,6 +74,7 @@ constexpr UINT VK_DELETE = 0x2E;
 // The key of "/" and "?" on a US layout.
 constexpr UINT VK_OEM_2 = 0xBF;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F2 = 0x71;
 constexpr UINT VK_F6 = 0x75;
 constexpr UINT VK_F10 = 0x79;
 constexpr UINT VK_F12 = 0x7B;

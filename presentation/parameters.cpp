@@ -1,5 +1,6 @@
 // The physical set-up of the display: the parameters dialog run from the view, and the values
 // its OK hands back.
+#include "presentation/calibration.h"
 #include "presentation/parameters_dialog.h"
 #include "presentation/setup_file.h"
 #include "view/halvren_view.h"
@@ -23,6 +24,10 @@ void CHalvrenView::OnParameters()
     const SetupValues v = CurrentSetup();
     CParDlg dlg(v.dScreenWidthCm, v.dScreenHeightCm, v.dEdgeAdjStepCm, v.dAngleAdjStepDeg,
                 v.dProbeRadiusCm, v.dProbeLengthCm, v.fViewDistanceCm, v.fComparisonSize, &Host());
+    std::vector<MonitorInfo> monitors;
+    const MonitorInfo* pMonitor = MonitorInUse(monitors);
+    if (pMonitor && PlausibleReportedSize(*pMonitor))
+        dlg.SetReportedSize(pMonitor->nWidthMm / 10.0, pMonitor->nHeightMm / 10.0);
     if (Host().ModalDialog(dlg) != IDOK)
         return;
     ApplyParameters(dlg.Values());
@@ -49,4 +54,8 @@ void CHalvrenView::ApplyParameters(const SetupValues& values)
     // A pixel's size comes from the whole screen, whose resolution may have changed meanwhile.
     m_dCmPerPixelX = m_dScreenWidthCm / Host().ScreenWidth();
     m_dCmPerPixelY = m_dScreenHeightCm / Host().ScreenHeight();
+    // The calibration screen's arrows change the set-up press by press; it is judged when they
+    // are done.
+    if (!m_bCalibrating)
+        ReportSetupAgainstMonitor();
 }

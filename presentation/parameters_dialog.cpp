@@ -18,7 +18,7 @@ const DialogTemplate& ParametersDialogTemplate()
         "MS Shell Dlg",
         8,
         228,
-        174,
+        190,
         {
             {DialogControlKind::Static, -1, "Screen Width(cm)", 7, 9, 58, 8},
             {DialogControlKind::Edit, IDC_SCREEN_WIDTH, std::string(), 75, 7, 57, 14},
@@ -40,6 +40,11 @@ const DialogTemplate& ParametersDialogTemplate()
             {DialogControlKind::PushButton, IDC_SETUP_SAVE, "Save", 171, 27, 50, 14},
             {DialogControlKind::PushButton, IDC_SETUP_LOAD, "Load", 171, 46, 50, 14},
             {DialogControlKind::PushButton, IDCANCEL, "Cancel", 171, 65, 50, 14},
+            // The size the monitor reports, as a hint beside the screen's rows, and a button
+            // that copies it into their fields.
+            {DialogControlKind::Static, IDC_REPORTED_SIZE, "this monitor reports no size", 7,
+             170, 160, 8},
+            {DialogControlKind::PushButton, IDC_USE_REPORTED_SIZE, "Use", 171, 167, 50, 14},
         }};
     return tmpl;
 }
@@ -178,10 +183,38 @@ void CParDlg::DoDataExchange(CDataExchange* pDX)
         RefuseSetupValue(pDX, error);
 }
 
+void CParDlg::SetReportedSize(double dWidthCm, double dHeightCm)
+{
+    m_dReportedWidth = dWidthCm;
+    m_dReportedHeight = dHeightCm;
+}
+
+BOOL CParDlg::OnInitDialog()
+{
+    const BOOL bResult = CDialog::OnInitDialog();
+    if (m_dReportedWidth > 0.0 && m_dReportedHeight > 0.0 && Controls())
+        Controls()->SetText(IDC_REPORTED_SIZE, "this monitor reports " +
+                                                   FormatNumber(m_dReportedWidth, 6) + " \u00d7 " +
+                                                   FormatNumber(m_dReportedHeight, 6) + " cm");
+    return bResult;
+}
+
+void CParDlg::OnUseReportedSize()
+{
+    // Only the fields: the values are taken by OK, as typed ones are.
+    if (m_dReportedWidth <= 0.0 || m_dReportedHeight <= 0.0 || !Controls())
+        return;
+    Controls()->SetText(IDC_SCREEN_WIDTH, FormatNumber(m_dReportedWidth, 15));
+    Controls()->SetText(IDC_SCREEN_HEIGHT, FormatNumber(m_dReportedHeight, 15));
+}
+
 bool CParDlg::OnDialogCommand(int nID)
 {
     switch (nID)
     {
+    case IDC_USE_REPORTED_SIZE:
+        OnUseReportedSize();
+        return true;
     case IDOK:
         OnParametersOK();
         return true;

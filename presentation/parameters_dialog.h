@@ -16,6 +16,8 @@ constexpr int IDC_VIEW_DISTANCE = 1006;
 constexpr int IDC_COMPARISON_SIZE = 1007;
 constexpr int IDC_SETUP_SAVE = 3;
 constexpr int IDC_SETUP_LOAD = 4;
+constexpr int IDC_REPORTED_SIZE = 1008;
+constexpr int IDC_USE_REPORTED_SIZE = 5;
 
 // The file dialogs' default extension and filter. The first entry lists both the extension
 // that Save gives a name typed without one and the older *.hvn, so that a file just saved is
@@ -49,6 +51,11 @@ public:
     SetupValues Values() const;
     void SetValues(const SetupValues& values);
 
+    // The size the monitor reports, in cm (0 x 0: none worth offering), shown as a hint with a
+    // button that copies it into the width and height fields.
+    void SetReportedSize(double dWidthCm, double dHeightCm);
+    BOOL OnInitDialog() override;
+    void OnUseReportedSize();
     bool OnDialogCommand(int nID) override;
     void OnParametersOK();
     void OnSaveSetup();
@@ -56,4 +63,8 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    double m_dReportedWidth = 0.0;
+    double m_dReportedHeight = 0.0;
 };

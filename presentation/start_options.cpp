@@ -7,6 +7,8 @@ void ApplyStartOptions(CHalvrenView& view, const StartOptions& options)
 {
     if (options.bSetupGiven)
         view.ApplyParameters(AsShownInFields(options.setup));
+    if (options.bCalibrate)
+        view.Host().Post([pView = &view] { pView->BeginCalibration(); });
     if (options.bOpenParameters)
         view.Host().Post([pView = &view] { pView->OnParameters(); });
 }

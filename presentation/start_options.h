@@ -20,6 +20,10 @@ struct StartOptions
     bool bOpenParameters = false; // open the parameters dialog once the presentation has started
     std::string strDataFolder;    // where sessions with a subject are recorded; "" the default
     bool bNoLog = false;          // record no sessions
+    bool bCalibrate = false;      // start on the calibration screen
+    // Say on standard error when the set-up does not fit the monitor; off without a display,
+    // where no monitor stands in front of anyone.
+    bool bReportSetup = true;
 };
 
 // Once the application has made its view: the set-up of the options goes to the

@@ -66,6 +66,7 @@ void CHalvrenView::StartTrialRun()
 
 void CHalvrenView::OnStartPresentation()
 {
+    ReportSetupAgainstMonitor();
     const StartOptions& options = Options();
     // The command line's trial file belongs to the program's start: a new document (Ctrl+N)
     // starts again from the built-in trials, without reading the file or asking for a subject.

@@ -169,7 +169,7 @@ TEST(CommandLine, RenderWritesEveryScreenOnce)
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
     const RunResult r = RunHalvren({"--render", out, "--size", "320x240"}, t);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
-    std::set<std::string> expected = {"title-1.png", "title-2.png"};
+    std::set<std::string> expected = {"calibration.png", "title-1.png", "title-2.png"};
     for (int i = 1; i <= 18; ++i)
         expected.insert((i < 10 ? "trial-0" : "trial-") + std::to_string(i) + ".png");
     for (int i = 1; i <= 6; ++i)
@@ -181,6 +181,8 @@ TEST(CommandLine, RenderWritesEveryScreenOnce)
     ASSERT_TRUE(ReadPng(out + "/trial-18.png", &frame, nullptr, &error)) << error;
     EXPECT_FALSE(LitBox(frame, 100).Empty());
     EXPECT_EQ(TextOfPng(out + "/trial-18.png", "Trial"), "18 of 18");
+    EXPECT_EQ(TextOfPng(out + "/calibration.png", "Calibration"), "on");
+    EXPECT_EQ(TextOfPng(out + "/title-1.png", "Calibration"), "(missing)");
 }
 
 TEST(CommandLine, RenderFollowsTheTrialsAndTheSeed)

@@ -280,7 +280,8 @@ TEST(FilesWritten, RenderNeverWritesThroughALinkAtATemporaryName)
     const RunResult r = RunHalvren({"--render", out, "--size", "64x48"}, t);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_EQ(Slurp(victim), "someone else's");
-    EXPECT_EQ(t.Files("/out").size(), 2u + 2 + 18 + 6) << "the links and the 26 screens";
+    EXPECT_EQ(t.Files("/out").size(), 2u + 1 + 2 + 18 + 6)
+        << "the links, the calibration screen and the 26 screens";
     EXPECT_EQ(cli::TextOfPng(out + "/title-1.png", "Mode"), "title-1");
 }
 

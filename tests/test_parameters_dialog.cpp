@@ -106,7 +106,7 @@ TEST(ParametersDialog, TemplateHasItsRowsAndButtons)
     EXPECT_EQ(t.strFont, "MS Shell Dlg");
     EXPECT_EQ(t.nPointSize, 8);
     EXPECT_EQ(t.cx, 228);
-    EXPECT_EQ(t.cy, 174);
+    EXPECT_EQ(t.cy, 190);
     struct Row
     {
         const char* label;
@@ -162,7 +162,15 @@ TEST(ParametersDialog, TemplateHasItsRowsAndButtons)
         EXPECT_EQ(c->cx, 50);
         EXPECT_EQ(c->cy, 14);
     }
-    EXPECT_EQ(t.controls.size(), 20u); // nothing else
+    // The reported size's hint and its button, under the rows.
+    const DialogControl* hint = find(DialogControlKind::Static, "", IDC_REPORTED_SIZE);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_GT(hint->y, 148 + 14);
+    const DialogControl* use = find(DialogControlKind::PushButton, "Use", IDC_USE_REPORTED_SIZE);
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(use->x, 171);
+    EXPECT_LE(use->y + use->cy, t.cy);
+    EXPECT_EQ(t.controls.size(), 22u); // nothing else
 }
 
 TEST(ParametersDialog, FieldsShowTheViewsValuesAndOkReadsTheirTextBack)

@@ -180,6 +180,25 @@ public:
     // screen size and the screen's resolution, read again. The panes follow at the next paint.
     void ApplyParameters(const SetupValues& values);
 
+    // --- the calibration screen --------------------------------------------------------------
+    // F2 (or --calibrate) begins it over the screen the presentation is on; Enter ends it keeping
+    // the set-up the arrow keys made, Esc restoring the one it began with.
+    void BeginCalibration();
+    void EndCalibration(bool bKeep);
+    bool Calibrating() const { return m_bCalibrating; }
+    // Keys before the accelerators: true when the calibration took the key.
+    bool OnCalibrationKeyDown(UINT nVirtKey, const KeyModifiers& mods);
+    bool OnCalibrationKeyUp(UINT nVirtKey);
+    void DrawCalibrationScreen();
+    // The monitor the presentation is on, in 'monitors' (null when none is known).
+    const MonitorInfo* MonitorInUse(std::vector<MonitorInfo>& monitors) const;
+    // One line on standard error when the set-up differs from the size the monitor reports, or
+    // its pixels are not square; said again only when that changes.
+    void ReportSetupAgainstMonitor();
+    std::string m_strSetupNote;
+    bool m_bCalibrating = false;
+    SetupValues m_calibrationStart;
+
     // --- state (in declaration order) -----------------------------------------------------------
     std::vector<const TrialRecord*> m_arrTrials;
     CDisplayObject* m_pOriginalMesh = nullptr;

@@ -16,7 +16,9 @@ void CHalvrenView::OnPaint()
     glLoadIdentity();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!m_bLoading)
+    if (m_bCalibrating)
+        DrawCalibrationScreen();
+    else if (!m_bLoading)
     {
         switch (m_nMode)
         {
@@ -156,6 +158,8 @@ std::vector<std::pair<std::string, std::string>> CHalvrenView::DescribeFrame() c
         {"Object distance cm", FormatNumber(m_dObjectDistanceCm, 15)},
         {"Mode", m_nMode >= 0 && m_nMode <= 3 ? MODE_NAMES[m_nMode] : std::to_string(m_nMode)},
     };
+    if (m_bCalibrating)
+        values.emplace_back("Calibration", "on");
     if (m_nMode == MODE_SET_1)
         values.emplace_back("Trial", std::to_string(m_nTrial + 1) + " of " +
                                          std::to_string(m_arrTrials.size()));

@@ -112,6 +112,13 @@ CHeadlessHost::CHeadlessHost(const HeadlessOptions& options) : m_options(options
     // The main window starts hidden at the size the caller gave, placed as a new window is.
     m_nClientWidth = Device(m_options.nClientWidth);
     m_nClientHeight = Device(m_options.nClientHeight);
+    if (!m_options.monitors.empty())
+    {
+        const auto& list = m_options.monitors;
+        const auto primary = std::find_if(list.begin(), list.end(),
+                                          [](const MonitorInfo& m) { return m.bPrimary; });
+        SetMonitor(primary == list.end() ? 0 : static_cast<int>(primary - list.begin()));
+    }
     const int cx = Device(m_options.nScreenWidth), cy = Device(m_options.nScreenHeight);
     m_rcWindow = RECT{cx / 8, cy / 8, cx * 7 / 8, cy * 7 / 8};
 }
@@ -335,6 +342,40 @@ void CHeadlessHost::SetClientSize(int cx, int cy)
     Pump();
 }
 
+std::vector<MonitorInfo> CHeadlessHost::Monitors() const
+{
+    std::vector<MonitorInfo> list = m_options.monitors;
+    if (list.empty())
+    {
+        MonitorInfo only;
+        only.strName = "headless";
+        only.nWidth = m_options.nScreenWidth;
+        only.nHeight = m_options.nScreenHeight;
+        only.bPrimary = true;
+        list.push_back(only);
+    }
+    for (MonitorInfo& m : list)
+    {
+        m.nX = Device(m.nX);
+        m.nY = Device(m.nY);
+        m.nWidth = Device(m.nWidth);
+        m.nHeight = Device(m.nHeight);
+    }
+    return list;
+}
+
+void CHeadlessHost::SetMonitor(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_options.monitors.size()))
+        return;
+    m_nMonitor = nIndex;
+    const MonitorInfo& m = m_options.monitors[static_cast<std::size_t>(nIndex)];
+    m_nMonitorX = m.nX;
+    m_nMonitorY = m.nY;
+    m_options.nScreenWidth = m.nWidth;
+    m_options.nScreenHeight = m.nHeight;
+}
+
 void CHeadlessHost::SetScreenSize(int cx, int cy)
 {
     m_options.nScreenWidth = cx;
@@ -363,7 +404,9 @@ void CHeadlessHost::ShowMainWindow()
     m_bShown = true;
     m_bMaximized = true;
     m_bInvalid = true;
-    m_rcWindow = RECT{0, 0, Device(m_options.nScreenWidth), Device(m_options.nScreenHeight)};
+    const int x = Device(m_nMonitorX), y = Device(m_nMonitorY);
+    m_rcWindow =
+        RECT{x, y, x + Device(m_options.nScreenWidth), y + Device(m_options.nScreenHeight)};
     Deliver([&](CHostEvents& e) { e.OnSize(m_nClientWidth, m_nClientHeight); });
 }
 
@@ -378,8 +421,9 @@ void CHeadlessHost::SetFullScreen(bool bOn)
             // maximised with its menu.
             m_bFullScreen = bOn;
             m_bMaximized = true;
-            m_rcWindow =
-                RECT{0, 0, Device(m_options.nScreenWidth), Device(m_options.nScreenHeight)};
+            const int x = Device(m_nMonitorX), y = Device(m_nMonitorY);
+            m_rcWindow = RECT{x, y, x + Device(m_options.nScreenWidth),
+                              y + Device(m_options.nScreenHeight)};
             m_bInvalid = true;
         });
 }

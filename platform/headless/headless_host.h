@@ -9,7 +9,7 @@
 // content scale, as on a HiDPI desktop (the caller speaks logical pixels and the program sees
 // device pixels); faults injected into the pixel-format set-up.
 // Lacks: real time, window-manager decorations, menus drawn on screen, palettes (no format needs
-// one), multiple monitors, pointer capture outside the window (there is no outside).
+// one), pointer capture outside the window (there is no outside).
 #pragma once
 
 #include "host/dialog.h"
@@ -40,6 +40,10 @@ struct HeadlessOptions
     bool bNoPixelFormats = false;             // the display offers no format at all
     bool bSetPixelFormatFails = false;        // fixing a format on a window fails
     bool bDescribeFailsAfterSetFails = false; // and the display then describes none
+    // The desktop's monitors (logical pixels). None: one monitor, "headless", of the screen's size,
+    // that claims no physical size. Given, the screen is the primary one's (or the first's) until
+    // SetMonitor picks another.
+    std::vector<MonitorInfo> monitors{};
 };
 
 struct HeadlessFrame
@@ -141,6 +145,9 @@ public:
     void StartTimer(unsigned int nMs) override;
     void CapturePointer() override { m_bCapture = true; }
     void ReleasePointer() override { m_bCapture = false; }
+    std::vector<MonitorInfo> Monitors() const override;
+    int CurrentMonitor() const override { return m_nMonitor; }
+    void SetMonitor(int nIndex) override;
     int ScreenWidth() const override { return Device(m_options.nScreenWidth); }
     int ScreenHeight() const override { return Device(m_options.nScreenHeight); }
     // The virtual time that Tick advances.
@@ -182,6 +189,8 @@ private:
     bool m_bShown = false;
     bool m_bMaximized = false;
     bool m_bFullScreen = false;
+    int m_nMonitor = 0;                   // the monitor the window is on
+    int m_nMonitorX = 0, m_nMonitorY = 0; // its origin (logical)
     bool m_bCapture = false;
     RECT m_rcWindow{};
     int m_nClientWidth = 0; // device pixels

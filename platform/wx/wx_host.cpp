@@ -8,12 +8,14 @@
 // codes (the program translates its accelerators itself, so the menus carry none of the
 // toolkit's), the mouse and the wheel in device pixels also on HiDPI screens, mouse capture,
 // the size of the drawing surface, paints after the posted tasks, the close box, menu choices;
-// full screen through the window manager, without the menu bar; modal windows stacked over the
+// full screen through the window manager, without the menu bar, where the pointer over the
+// presentation hides after 2 s without motion; modal windows stacked over the
 // main window, which the timer and the paints go on under. A display that goes away ends the
 // process with kDisplayExitCode.
 // Lacks: dropped files are not taken; formats that need a palette are never offered (the
-// display's configs are all true colour); one screen: ScreenWidth/Height are those of the
-// monitor the window is on, and full screen covers whichever monitor the window manager picks;
+// display's configs are all true colour); monitors as X RandR lists them: until one is chosen
+// ScreenWidth/Height are those of the monitor the window is on, and full screen covers whichever
+// monitor the window manager picks; a chosen one gets the window moved onto it first;
 // no Wayland without XWayland (GLX needs X11); a key's repeat count is always 1 and text input
 // (input methods, dead keys) is not delivered; the middle button and horizontal wheels are
 // ignored; a minimised window reports no size.
@@ -25,6 +27,7 @@
 #include <malloc.h>
 
 #include <wx/app.h>
+#include <wx/cursor.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
@@ -37,6 +40,7 @@
 // After the wx headers: Xlib's macros (None, Bool, Status) would upset them.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -350,6 +354,9 @@ public:
     void StartTimer(unsigned int nMs) override;
     void CapturePointer() override;
     void ReleasePointer() override;
+    std::vector<MonitorInfo> Monitors() const override;
+    int CurrentMonitor() const override;
+    void SetMonitor(int nIndex) override;
     int ScreenWidth() const override { return ScreenSize().x; }
     int ScreenHeight() const override { return ScreenSize().y; }
     std::int64_t MonotonicMs() const override;
@@ -388,6 +395,9 @@ private:
     void FinishShow();
     void FocusCanvas();
     void ApplyFullScreen(bool bOn);
+    void PlaceOnMonitor();
+    // The pointer over the canvas again, and the time of its last motion.
+    void ShowPointer();
     void Close();
     void NotifySize();
     bool MakeCanvas(const GlxFormat* pFormat);
@@ -412,6 +422,10 @@ private:
     std::vector<GlxFormat> m_formats;
     bool m_bFormatsListed = false;
     int m_nPixelFormat = 0;
+    int m_nMonitor = -1; // the monitor chosen, -1 while none is
+    static constexpr std::int64_t kPointerIdleMs = 2000;
+    std::int64_t m_nLastMotionMs = 0;
+    bool m_bPointerHidden = false;
     std::vector<WxContext*> m_contexts;
     bool m_bContextBound = false; // a rendering context has been current on the canvas
     int m_nLastCx = -1;
@@ -652,7 +666,10 @@ void CWxHost::ApplyFullScreen(bool bOn)
     // hides the menu bar with it and shows it again when it ends.
     m_pFrame->ShowFullScreen(bOn, wxFULLSCREEN_ALL);
     if (!bOn)
+    {
+        ShowPointer();
         m_pFrame->Maximize(true);
+    }
 }
 
 void CWxHost::CloseMainWindow()
@@ -725,8 +742,113 @@ void CWxHost::OnFrameActivate(wxActivateEvent& event)
         FocusCanvas();
 }
 
+std::vector<MonitorInfo> CWxHost::Monitors() const
+{
+    // RandR's monitors, as the desktop arranges them (in device pixels, with the millimetres
+    // each one claims).
+    std::vector<MonitorInfo> list;
+    Display* pDisplay = wxGetX11Display();
+    if (!pDisplay)
+        return list;
+    int nCount = 0;
+    XRRMonitorInfo* pInfo = XRRGetMonitors(pDisplay, DefaultRootWindow(pDisplay), True, &nCount);
+    for (int i = 0; pInfo && i < nCount; ++i)
+    {
+        MonitorInfo m;
+        if (pInfo[i].name != 0)
+        {
+            if (char* pszName = XGetAtomName(pDisplay, pInfo[i].name))
+            {
+                m.strName = pszName;
+                XFree(pszName);
+            }
+        }
+        m.nX = pInfo[i].x;
+        m.nY = pInfo[i].y;
+        m.nWidth = pInfo[i].width;
+        m.nHeight = pInfo[i].height;
+        m.nWidthMm = pInfo[i].mwidth;
+        m.nHeightMm = pInfo[i].mheight;
+        m.bPrimary = pInfo[i].primary != 0;
+        list.push_back(m);
+    }
+    if (pInfo)
+        XRRFreeMonitors(pInfo);
+    // Without a primary output RandR marks no monitor; the first one is then the primary, as the
+    // toolkit takes it.
+    if (!list.empty() && std::none_of(list.begin(), list.end(),
+                                      [](const MonitorInfo& m) { return m.bPrimary; }))
+        list.front().bPrimary = true;
+    return list;
+}
+
+int CWxHost::CurrentMonitor() const
+{
+    const std::vector<MonitorInfo> list = Monitors();
+    if (m_nMonitor >= 0 && m_nMonitor < static_cast<int>(list.size()))
+        return m_nMonitor;
+    // The monitor that holds the middle of the main window.
+    wxRect r = m_pFrame->GetScreenRect();
+    double s = m_pFrame->GetContentScaleFactor();
+    if (s <= 0.0)
+        s = 1.0;
+    const int cx = ToDevice(r.x + r.width / 2, s), cy = ToDevice(r.y + r.height / 2, s);
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
+        const MonitorInfo& m = list[i];
+        if (cx >= m.nX && cx < m.nX + m.nWidth && cy >= m.nY && cy < m.nY + m.nHeight)
+            return static_cast<int>(i);
+    }
+    const auto primary = std::find_if(list.begin(), list.end(),
+                                      [](const MonitorInfo& m) { return m.bPrimary; });
+    return list.empty() ? -1 : static_cast<int>(primary == list.end() ? 0 : primary - list.begin());
+}
+
+void CWxHost::SetMonitor(int nIndex)
+{
+    const std::vector<MonitorInfo> list = Monitors();
+    if (nIndex < 0 || nIndex >= static_cast<int>(list.size()))
+        return;
+    m_nMonitor = nIndex;
+    PlaceOnMonitor();
+}
+
+void CWxHost::PlaceOnMonitor()
+{
+    // The window manager maximises and fills the monitor a window is on: the window goes to the
+    // chosen monitor's corner first (wx places in logical pixels).
+    const std::vector<MonitorInfo> list = Monitors();
+    if (m_nMonitor < 0 || m_nMonitor >= static_cast<int>(list.size()))
+        return;
+    const MonitorInfo& m = list[static_cast<std::size_t>(m_nMonitor)];
+    double s = m_pFrame->GetContentScaleFactor();
+    if (s <= 0.0)
+        s = 1.0;
+    const bool bFull = m_pFrame->IsFullScreen();
+    if (bFull)
+        m_pFrame->ShowFullScreen(false, wxFULLSCREEN_ALL);
+    if (m_pFrame->IsMaximized())
+        m_pFrame->Maximize(false);
+    m_pFrame->SetSize(static_cast<int>(std::lround(m.nX / s)), static_cast<int>(std::lround(m.nY / s)),
+                      static_cast<int>(std::lround(m.nWidth / s / 2)),
+                      static_cast<int>(std::lround(m.nHeight / s / 2)));
+    if (bFull)
+        m_pFrame->ShowFullScreen(true, wxFULLSCREEN_ALL);
+    else if (m_pFrame->IsShown())
+        m_pFrame->Maximize(true);
+}
+
 wxPoint CWxHost::ScreenSize() const
 {
+    if (m_nMonitor >= 0)
+    {
+        const std::vector<MonitorInfo> list = Monitors();
+        if (m_nMonitor < static_cast<int>(list.size()))
+        {
+            const MonitorInfo& m = list[static_cast<std::size_t>(m_nMonitor)];
+            return wxPoint(m.nWidth, m.nHeight);
+        }
+    }
     // The monitor the main window is on, the first one while it is nowhere yet.
     const int nDisplay = wxDisplay::GetFromWindow(m_pFrame);
     const wxDisplay display(nDisplay == wxNOT_FOUND ? 0U : static_cast<unsigned>(nDisplay));
@@ -930,6 +1052,7 @@ void CWxHost::OnKey(wxKeyEvent& event)
 
 void CWxHost::OnCanvasMouse(wxMouseEvent& event)
 {
+    ShowPointer();
     if (!Delivering())
         return;
     MouseAction action = MouseAction::Move;
@@ -1018,8 +1141,25 @@ void CWxHost::StartTimer(unsigned int nMs)
 
 void CWxHost::OnTimerTick()
 {
+    // In full screen the pointer leaves the presentation after a while without motion; the
+    // dialogs keep theirs, and none is hidden while one is open.
+    if (m_pCanvas && !m_bPointerHidden && m_pFrame->IsFullScreen() && ModalWindows().empty() &&
+        MonotonicMs() - m_nLastMotionMs >= kPointerIdleMs)
+    {
+        m_pCanvas->SetCursor(wxCursor(wxCURSOR_BLANK));
+        m_bPointerHidden = true;
+    }
     if (Delivering())
         m_pEvents->OnTimer();
+}
+
+void CWxHost::ShowPointer()
+{
+    m_nLastMotionMs = MonotonicMs();
+    if (!m_bPointerHidden || !m_pCanvas)
+        return;
+    m_pCanvas->SetCursor(wxNullCursor);
+    m_bPointerHidden = false;
 }
 
 // --- modal windows ----------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #   source "$(dirname "$0")/lib.sh"
 #   desktop_start                          # Xvfb + openbox, DISPLAY exported; SKIP (77) if
 #                                          # a tool is missing; cleanup trapped on exit
+#   desktop_start 1280x1024@338x270+0+0 ... # the same on Xorg with these monitors (see
+#                                          # virtual_monitors.sh)
 #   halvren_start app "$bin" --demo1       # HALVREN_PID, HALVREN_WID; app.out / app.err
 #   start=$(wait_for_steady start 20 title_card_shown) || fail "no title card"
 #   xdotool click 3
@@ -80,6 +82,19 @@ desktop_start()
     # which a test would take for the effect of its typing.
     mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
     printf '[Settings]\ngtk-cursor-blink = false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+    if (($# > 0)); then
+        # Monitors of given pixel and physical sizes: Xorg's dummy driver on a free display.
+        if ! command -v Xorg >/dev/null || ! command -v xrandr >/dev/null ||
+            [[ ! -f /usr/lib/xorg/modules/drivers/dummy_drv.so ]]; then
+            echo "SKIP: Xorg's dummy driver or xrandr is not installed (scripts/bootstrap installs them)"
+            exit 77
+        fi
+        local n=170
+        while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
+        DESKTOP_XVFB_PID=$(bash "$(dirname "${BASH_SOURCE[0]}")/virtual_monitors.sh" ":$n" "$@" \
+            2>"$DESKTOP_TMP/xorg.err") || fail "no virtual monitors: $(cat "$DESKTOP_TMP/xorg.err")"
+        DISPLAY=":$n"
+    else
     # Xvfb picks a free display itself and writes its number once it accepts connections.
     Xvfb -displayfd 3 -screen 0 "${HALVREN_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
         3>"$DESKTOP_TMP/display" >"$DESKTOP_TMP/xvfb.log" 2>&1 &
@@ -87,6 +102,7 @@ desktop_start()
     _desktop_until 15 grep -qs '[0-9]' "$DESKTOP_TMP/display" ||
         fail "Xvfb did not start: $(tail -n 3 "$DESKTOP_TMP/xvfb.log")"
     DISPLAY=":$(tr -dc '0-9' <"$DESKTOP_TMP/display")"
+    fi
     export DISPLAY
     _desktop_until 10 xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
     openbox --sm-disable >"$DESKTOP_TMP/openbox.log" 2>&1 &

@@ -10,7 +10,8 @@ desktop_start
 halvren_start app "$bin"
 kill "$DESKTOP_XVFB_PID" || fail "could not stop the X server"
 halvren_expect_exit 4 "the X server went away"
-err=$(cat "$DESKTOP_TMP/app.err")
+# The line at start on a set-up that does not fit the monitor aside (Xvfb reports a size).
+err=$(grep -v "^halvren: the set-up's" "$DESKTOP_TMP/app.err")
 [[ $err == "halvren: lost the connection to the display" ]] ||
     fail "standard error holds '$err', not the one line about the lost display"
 echo "PASS: when the X server went away the program said so on standard error and ended with 4"

@@ -21,7 +21,8 @@ for file in "cut short.tvl" "missing.tvl"; do
         fail "$file: no main window: $(cat "$DESKTOP_TMP/app.err")"
     wait_for_dialog '^Halvren$' "$HALVREN_WID" 20 >/dev/null ||
         fail "$file: no message box titled 'Halvren' on top with the keyboard"
-    [[ ! -s $DESKTOP_TMP/app.err ]] ||
+    # The line at start on a set-up that does not fit the monitor aside (Xvfb reports a size).
+    [[ -z $(grep -v "^halvren: the set-up's" "$DESKTOP_TMP/app.err") ]] ||
         fail "$file: the refusal went to standard error: $(cat "$DESKTOP_TMP/app.err")"
     xdotool key Return
     wait_for_no_window '^Halvren$' 10 || fail "$file: Enter did not close the message box"

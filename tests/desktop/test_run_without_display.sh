@@ -21,7 +21,7 @@ run_without_display()
 expect_screens() # TRIALS: the files of a presentation with that many trials, and nothing else
 {
     local expected n
-    expected="real-1.png real-2.png real-3.png real-4.png real-5.png real-6.png title-1.png title-2.png"
+    expected="calibration.png real-1.png real-2.png real-3.png real-4.png real-5.png real-6.png title-1.png title-2.png"
     for ((n = 1; n <= $1; n++)); do
         expected+=" $(printf 'trial-%02d.png' "$n")"
     done

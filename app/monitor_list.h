@@ -1,0 +1,16 @@
+// The desktop's monitors as the command line shows them: the list of --monitors, and the
+// choice of --monitor.
+#pragma once
+
+#include "host/host.h"
+
+#include <string>
+#include <vector>
+
+// One line a monitor: its number (1 the first), name, pixels, position, the physical size it
+// reports (or "unknown") and "primary" for the primary one.
+std::string FormatMonitorList(const std::vector<MonitorInfo>& monitors);
+
+// The index of monitor nNumber (1 the first) among 'monitors', or -1 with the sentence that names
+// the monitors there are in *pError.
+int ChooseMonitor(const std::vector<MonitorInfo>& monitors, int nNumber, std::string* pError);
