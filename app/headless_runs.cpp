@@ -108,9 +108,9 @@ void DriveRender(CHeadlessHost& host, const MainViewOf& view, const std::string&
         pView->BeginCalibration();
         b.Invalidate();
         b.Pump();
+        // In the format asked for; it gets no movie: nothing on it turns.
         std::string calibrationError;
-        if (!WritePng(dir + "/calibration.png", b.LastFrame(), pView->DescribeFrame(),
-                      &calibrationError))
+        if (!WriteScreen(b, *pView, dir + "/calibration", format, &calibrationError))
         {
             std::cerr << "halvren: " << calibrationError << '\n';
             b.Quit(1);

@@ -21,6 +21,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 pngs=("$dir"/*.png)
 ((${#pngs[@]} >= 4)) || fail "only ${#pngs[@]} screens"
 for png in "${pngs[@]}"; do
+    # The calibration screen has nothing that turns, and no movie.
+    [[ $(basename "$png") == calibration.png ]] && continue
     [[ -s ${png%.png}.mp4 ]] || fail "no movie beside $(basename "$png")"
 done
 leftovers=$(find "$dir" -name '*.mp4.*')

@@ -17,6 +17,9 @@
 
 std::string CHalvrenView::ScreenName() const
 {
+    // The calibration screen covers whatever the presentation was on.
+    if (m_bCalibrating)
+        return "calibration";
     switch (m_nMode)
     {
     case MODE_TITLE_1:
