@@ -94,7 +94,7 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
             options.strData = args[++i];
         }
         else if (arg == "--check" || arg == "--trials" || arg == "--open" || arg == "--seed" ||
-                 arg == "--render" || arg == "--setup")
+                 arg == "--render" || arg == "--setup" || arg == "--examples")
         {
             if (i + 1 >= args.size())
             {
@@ -114,6 +114,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 options.strOpen = value;
             else if (arg == "--setup")
                 options.strSetup = value;
+            else if (arg == "--examples")
+                options.strExamples = value;
             else
             {
                 unsigned int seed = 0;
@@ -211,7 +213,9 @@ std::string HalvrenUsage()
 {
     return "Usage: halvren [DOC] [--demo1] [--trials FILE | --open FILE] [--setup FILE]\n"
            "               [--parameters] [--seed N] [--data DIR | --no-log] [--backend NAME]\n"
+           "               [--examples FILE]\n"
            "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
+           "               [--examples FILE]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "               [--data DIR | --no-log] [DOC]\n"
            "       halvren --check FILE\n"
@@ -231,7 +235,10 @@ std::string HalvrenUsage()
            "  --data DIR      record each session with a subject in DIR (default\n"
            "                  $XDG_DATA_HOME/Halvren/sessions)\n"
            "  --no-log        record no sessions\n"
-           "  --check FILE    read a trial file and report how many trials it holds\n"
+           "  --examples FILE show the real-object examples of an examples file (.hvx)\n"
+           "                  in place of the built-in ones\n"
+           "  --check FILE    read a trial file (or an examples file, .hvx) and report how\n"
+           "                  many trials (examples) it holds\n"
            "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"
            "  --script FILE   without a display, play FILE's events and snapshots (see README)\n"
            "  --size WxH      the headless screen and client size (default 1024x768)\n"

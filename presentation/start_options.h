@@ -3,7 +3,10 @@
 // whether the parameters dialog opens at start.
 #pragma once
 
+#include "presentation/examples_file.h"
 #include "presentation/setup_file.h"
+
+#include <memory>
 
 #include <string>
 
@@ -20,6 +23,8 @@ struct StartOptions
     bool bOpenParameters = false; // open the parameters dialog once the presentation has started
     std::string strDataFolder;    // where sessions with a subject are recorded; "" the default
     bool bNoLog = false;          // record no sessions
+    // The real-object examples of an examples file, read and checked already; null: the built-in.
+    std::shared_ptr<const UserExampleSet> pExamples;
 };
 
 // Once the application has made its view: the set-up of the options goes to the

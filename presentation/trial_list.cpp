@@ -1,6 +1,7 @@
 // The trial list: the built-in set at start, a trial file by File > Open, the side flags and
 // the subject.
 #include "app/resource.h"
+#include "platform/printable.h"
 #include "presentation/random.h"
 #include "presentation/start_options.h"
 #include "presentation/subject_dialog.h"
@@ -90,11 +91,40 @@ void CHalvrenView::OnFileOpen()
     request.bOpen = true;
     request.strDefExt = "tvl";
     request.dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    request.strFilter = "Torvale (*.tvl)|*.tvl|All Files (*.*)|*.*||";
+    request.strFilter =
+        "Torvale (*.tvl)|*.tvl|Halvren examples (*.hvx)|*.hvx|All Files (*.*)|*.*||";
     std::string path;
     if (Host().FileDialog(request, &path) != IDOK)
         return;
-    InstallTrialFile(path);
+    // An examples file is told by its name; everything else is read as a trial file.
+    if (IsExamplesFileName(path))
+        InstallExamplesFile(path);
+    else
+        InstallTrialFile(path);
+}
+
+bool CHalvrenView::InstallExamplesFile(const std::string& path)
+{
+    // Read whole, with every mesh, image and cloud it names, before anything is touched.
+    auto pSet = std::make_shared<UserExampleSet>();
+    std::string error;
+    if (!ReadExamplesFile(path, pSet.get(), &error))
+    {
+        Host().MessageBox("cannot read - " + Printable(path) + "\n" + error, std::string(),
+                          MB_OK);
+        return false;
+    }
+    // The screen before is left: a trial list's session ends here.
+    RecordTrialEnded("open");
+    EndSession("open");
+    m_pUserExamples = std::move(pSet);
+    // Its first example at once, still, in its start orientation.
+    m_bAutoRotate = false;
+    m_nMode = MODE_SET_2;
+    m_nExample = 0;
+    SetUpRealExample();
+    Invalidate();
+    return true;
 }
 
 bool CHalvrenView::InstallTrialFile(const std::string& path)
