@@ -179,42 +179,59 @@ const aiScene* ImportScene(Assimp::Importer& importer, const std::string& path, 
     return pScene;
 }
 
-void ReadMesh(const std::string& path, double dCmPerUnit, UserExample* pExample)
+// The triangles of every mesh that a node of the scene shows, in the scene's space (each
+// node's transform applied), and the vertices of those meshes.
+void CollectTriangles(const aiScene* pScene, const aiNode* pNode, const aiMatrix4x4& parent,
+                      const std::string& path, std::vector<aiVector3D>* pCorners,
+                      std::vector<aiVector3D>* pVertices, int nDepth)
 {
-    Assimp::Importer importer;
-    const aiScene* pScene = ImportScene(
-        importer, path, aiProcess_Triangulate | aiProcess_PreTransformVertices, "mesh");
-    std::vector<aiVector3D> corners;
-    for (unsigned m = 0; m < pScene->mNumMeshes; ++m)
+    if (nDepth > 256)
+        throw Refusal{"the mesh " + Quoted(path) + " nests its parts too deeply"};
+    const aiMatrix4x4 transform = parent * pNode->mTransformation;
+    for (unsigned i = 0; i < pNode->mNumMeshes; ++i)
     {
-        const aiMesh* pMesh = pScene->mMeshes[m];
+        if (pNode->mMeshes[i] >= pScene->mNumMeshes)
+            continue;
+        const aiMesh* pMesh = pScene->mMeshes[pNode->mMeshes[i]];
+        for (unsigned v = 0; v < pMesh->mNumVertices; ++v)
+            pVertices->push_back(transform * pMesh->mVertices[v]);
         for (unsigned f = 0; f < pMesh->mNumFaces; ++f)
         {
             const aiFace& face = pMesh->mFaces[f];
             if (face.mNumIndices != 3)
                 continue;
-            if (corners.size() / 3 >= MAX_TRIANGLES)
+            if (pCorners->size() / 3 >= MAX_TRIANGLES)
                 throw Refusal{"the mesh " + Quoted(path) + " has more than " +
                               std::to_string(MAX_TRIANGLES) + " triangles"};
             for (int k = 0; k < 3; ++k)
-                corners.push_back(pMesh->mVertices[face.mIndices[k]]);
+                pCorners->push_back(transform * pMesh->mVertices[face.mIndices[k]]);
         }
     }
+    for (unsigned c = 0; c < pNode->mNumChildren; ++c)
+        CollectTriangles(pScene, pNode->mChildren[c], transform, path, pCorners, pVertices,
+                         nDepth + 1);
+}
+
+void ReadMesh(const std::string& path, double dCmPerUnit, UserExample* pExample)
+{
+    Assimp::Importer importer;
+    const aiScene* pScene = ImportScene(importer, path, aiProcess_Triangulate, "mesh");
+    std::vector<aiVector3D> corners;
+    std::vector<aiVector3D> vertices;
+    if (pScene->mRootNode)
+        CollectTriangles(pScene, pScene->mRootNode, aiMatrix4x4(), path, &corners, &vertices, 0);
     if (corners.empty())
         throw Refusal{"the mesh " + Quoted(path) + " has no triangles"};
 
     // Turned about the centroid of its vertices, as the built-in chair is.
     double sum[3] = {0.0, 0.0, 0.0};
-    std::size_t nVertices = 0;
-    for (unsigned m = 0; m < pScene->mNumMeshes; ++m)
-        for (unsigned v = 0; v < pScene->mMeshes[m]->mNumVertices; ++v)
-        {
-            const aiVector3D& p = pScene->mMeshes[m]->mVertices[v];
-            sum[0] += p.x;
-            sum[1] += p.y;
-            sum[2] += p.z;
-            ++nVertices;
-        }
+    for (const aiVector3D& p : vertices)
+    {
+        sum[0] += p.x;
+        sum[1] += p.y;
+        sum[2] += p.z;
+    }
+    const double nVertices = static_cast<double>(vertices.size());
     const CVector3 centroid(sum[0] / nVertices, sum[1] / nVertices, sum[2] / nVertices);
 
     pExample->nTriangles = corners.size() / 3;

@@ -1,7 +1,6 @@
 // The trial list: the built-in set at start, a trial file by File > Open, the side flags and
 // the subject.
 #include "app/resource.h"
-#include "platform/printable.h"
 #include "presentation/random.h"
 #include "presentation/start_options.h"
 #include "presentation/subject_dialog.h"
@@ -110,8 +109,8 @@ bool CHalvrenView::InstallExamplesFile(const std::string& path)
     std::string error;
     if (!ReadExamplesFile(path, pSet.get(), &error))
     {
-        Host().MessageBox("cannot read - " + Printable(path) + "\n" + error, std::string(),
-                          MB_OK);
+        // The message names the file, the example and the reason.
+        Host().MessageBox(error, std::string(), MB_OK);
         return false;
     }
     // The screen before is left: a trial list's session ends here.
