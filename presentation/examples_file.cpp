@@ -28,8 +28,8 @@ constexpr std::size_t MAX_CLOUD_POINTS = 5000000;
 // Pixels at least this bright (of 255, as grey) are image points.
 constexpr unsigned BRIGHT_GREY = 128;
 
-const char* const KNOWN_KEYS[] = {"mesh",     "image", "image_points", "cloud",       "rotation",
-                                  "units",    "image_offset", "image_scale"};
+const char* const KNOWN_KEYS[] = {"mesh",     "image", "image_points", "cloud",
+                                  "rotation", "units", "image_offset", "image_scale"};
 
 // A refusal within one example: its reason, which the reader prefixes with the file and the
 // example's number.
@@ -131,8 +131,7 @@ std::vector<double> ReadBrightPixels(const std::string& path)
     image.version = PNG_IMAGE_VERSION;
     const std::string what = "the image " + Quoted(path);
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        throw Refusal{what + " is not a PNG the PNG library reads: " +
-                      Printable(image.message)};
+        throw Refusal{what + " is not a PNG the PNG library reads: " + Printable(image.message)};
     if (image.width > MAX_PNG_SIDE || image.height > MAX_PNG_SIDE)
     {
         png_image_free(&image);
@@ -315,13 +314,13 @@ std::string PathValue(const toml::table& table, const char* pszKey, const std::s
 }
 
 // A list of nCount finite numbers, each within [dMin, dMax].
-void NumberList(const toml::table& table, const char* pszKey, int nCount, double dMin,
-                double dMax, double* pValues)
+void NumberList(const toml::table& table, const char* pszKey, int nCount, double dMin, double dMax,
+                double* pValues)
 {
     const toml::node* pNode = table.get(pszKey);
     const toml::array* pArray = pNode ? pNode->as_array() : nullptr;
-    const std::string expected = std::string(pszKey) + " must be a list of " +
-                                 std::to_string(nCount) + " numbers";
+    const std::string expected =
+        std::string(pszKey) + " must be a list of " + std::to_string(nCount) + " numbers";
     if (!pArray || static_cast<int>(pArray->size()) != nCount)
         throw Refusal{expected};
     for (int i = 0; i < nCount; ++i)
@@ -435,8 +434,8 @@ bool ReadExamplesFile(const std::string& path, UserExampleSet* pSet, std::string
     catch (const toml::parse_error& error)
     {
         *pError = file + "line " + std::to_string(error.source().begin.line) + ", column " +
-                  std::to_string(error.source().begin.column) + ": not TOML: " +
-                  Printable(error.description());
+                  std::to_string(error.source().begin.column) +
+                  ": not TOML: " + Printable(error.description());
         return false;
     }
 

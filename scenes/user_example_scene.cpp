@@ -15,7 +15,7 @@ namespace
 // The rotation after the pane's translation: OpenGL's matrices are column-major.
 void MultRotation(const CMatrix3& r)
 {
-    const GLdouble m[16] = {r.m[0][0], r.m[1][0], r.m[2][0], 0.0, r.m[0][1], r.m[1][1],
+    const GLdouble m[16] = {r.m[0][0], r.m[1][0], r.m[2][0], 0.0,       r.m[0][1], r.m[1][1],
                             r.m[2][1], 0.0,       r.m[0][2], r.m[1][2], r.m[2][2], 0.0,
                             0.0,       0.0,       0.0,       1.0};
     glMultMatrixd(m);
@@ -139,18 +139,12 @@ void CHalvrenView::UserImagePlacement(const UserExample& example, double offset[
         scale[0] = scale[1] = 0.0;
         return;
     }
-    // A box one pixel wide (or high) takes the other axis's scale; a single point, none.
-    const double wx = pix[2] - pix[0];
-    const double wy = pix[3] - pix[1];
-    double sx = wx > 0.0 ? (box[2] - box[0]) / wx : 0.0;
-    double sy = wy > 0.0 ? (box[3] - box[1]) / wy : 0.0;
-    if (wx <= 0.0)
-        sx = sy;
-    if (wy <= 0.0)
-        sy = sx;
+    // Each point stands for a whole pixel: the pixels' box, from the first one's left edge to
+    // the last one's right edge, is fitted to the mesh's, and a point lies at its pixel's centre.
+    const double sx = (box[2] - box[0]) / (pix[2] + 1.0 - pix[0]);
+    const double sy = (box[3] - box[1]) / (pix[3] + 1.0 - pix[1]);
     scale[0] = sx;
     scale[1] = sy;
-    // Pixel column pix[0] at the box's left, row pix[1] at its top; the one point at its middle.
-    offset[0] = wx > 0.0 ? box[0] - sx * pix[0] : 0.5 * (box[0] + box[2]) - sx * pix[0];
-    offset[1] = wy > 0.0 ? box[3] + sy * pix[1] : 0.5 * (box[1] + box[3]) + sy * pix[1];
+    offset[0] = box[0] + sx * (0.5 - pix[0]);
+    offset[1] = box[3] + sy * (pix[1] - 0.5);
 }

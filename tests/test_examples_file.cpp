@@ -50,9 +50,8 @@ std::string GoodFile(const TempDir& t, const std::string& units, double unitsPer
 {
     t.Write("square-" + units + ".ply",
             SquarePly(10 * unitsPerCm, 30 * unitsPerCm, -20 * unitsPerCm, 5 * unitsPerCm));
-    t.Write("cloud-" + units + ".txt", "# x y z\n" + std::to_string(2 * unitsPerCm) +
-                                          " 0 0\n\n" + std::to_string(-2 * unitsPerCm) +
-                                          " 1 7\r\n0 0 0\n");
+    t.Write("cloud-" + units + ".txt", "# x y z\n" + std::to_string(2 * unitsPerCm) + " 0 0\n\n" +
+                                           std::to_string(-2 * unitsPerCm) + " 1 7\r\n0 0 0\n");
     WriteImage(t, "view.png", 20, 10, {{2, 3}, {17, 3}, {9, 8}});
     return t.Write("good-" + units + ".hvx",
                    Example({"mesh = \"square-" + units + ".ply\"", "image = \"view.png\"",
@@ -138,8 +137,8 @@ namespace
 struct RefusalCase
 {
     const char* name;
-    std::string text;                    // the examples file; none is written for "-"
-    std::vector<std::string> mustSay;    // after the file's path, in this order
+    std::string text;                 // the examples file; none is written for "-"
+    std::vector<std::string> mustSay; // after the file's path, in this order
 };
 
 // Each refused file of the table, written into 't'; its path.
@@ -170,7 +169,8 @@ std::vector<RefusalCase> RefusalCases(const TempDir& t)
         for (const std::string& change : changes)
         {
             const std::string key = change.substr(0, change.find(' '));
-            auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l)
+            auto it = std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l)
                                    { return l.compare(0, key.size() + 1, key + " ") == 0; });
             if (it != lines.end())
                 it->clear();
@@ -185,35 +185,49 @@ std::vector<RefusalCase> RefusalCases(const TempDir& t)
         {"empty", "", {": holds no [[example]] table"}},
         {"top-key", "title = \"x\"\n" + good({}), {": unknown key 'title'"}},
         {"unknown-key", good({"colour = \"red\""}), {": example 1: unknown key 'colour'"}},
-        {"second-bad", good({}) + good({"units = \"inch\""}),
+        {"second-bad",
+         good({}) + good({"units = \"inch\""}),
          {": example 2: units must be \"mm\", \"cm\" or \"m\""}},
         {"no-units", good({"units"}), {": example 1: units is missing"}},
-        {"rotation-range", good({"rotation = [400, 0, 0]"}),
+        {"rotation-range",
+         good({"rotation = [400, 0, 0]"}),
          {": example 1: rotation holds 400, which is not from -360 to 360"}},
-        {"rotation-short", good({"rotation = [1, 2]"}),
+        {"rotation-short",
+         good({"rotation = [1, 2]"}),
          {": example 1: rotation must be a list of 3 numbers"}},
-        {"scale-zero", good({"image_offset = [0, 0]", "image_scale = [0, 1]"}),
+        {"scale-zero",
+         good({"image_offset = [0, 0]", "image_scale = [0, 1]"}),
          {": example 1: image_scale holds 0"}},
         {"offset-alone", good({"image_offset = [0, 0]"}), {": example 1: image_offset and"}},
-        {"mesh-missing-file", good({"mesh = \"none.ply\""}),
+        {"mesh-missing-file",
+         good({"mesh = \"none.ply\""}),
          {": example 1: the mesh '", "none.ply' cannot be read: ", std::strerror(ENOENT)}},
-        {"mesh-unreadable", good({"mesh = \"garbage.ply\""}),
+        {"mesh-unreadable",
+         good({"mesh = \"garbage.ply\""}),
          {": example 1: the mesh '", "garbage.ply' cannot be read: ", "magic number"}},
-        {"mesh-no-triangles", good({"mesh = \"points-only.ply\""}),
+        {"mesh-no-triangles",
+         good({"mesh = \"points-only.ply\""}),
          {": example 1: the mesh '", "points-only.ply' has no triangles"}},
-        {"cloud-unreadable", good({"cloud = \"garbage.ply\""}),
+        {"cloud-unreadable",
+         good({"cloud = \"garbage.ply\""}),
          {": example 1: the cloud '", "garbage.ply' cannot be read: ", "magic number"}},
-        {"cloud-empty", good({"cloud = \"empty.txt\""}),
+        {"cloud-empty",
+         good({"cloud = \"empty.txt\""}),
          {": example 1: the cloud '", "empty.txt' holds no points"}},
-        {"cloud-not-a-number", good({"cloud = \"bad-number.txt\""}),
+        {"cloud-not-a-number",
+         good({"cloud = \"bad-number.txt\""}),
          {": example 1: the cloud '", "bad-number.txt', line 2: 'x' is not a number"}},
-        {"cloud-two-numbers", good({"cloud = \"two-numbers.txt\""}),
+        {"cloud-two-numbers",
+         good({"cloud = \"two-numbers.txt\""}),
          {"two-numbers.txt', line 1: 3 numbers a line are needed, not 2"}},
-        {"image-dark", good({"image = \"dark.png\""}),
+        {"image-dark",
+         good({"image = \"dark.png\""}),
          {": example 1: the image '", "dark.png' has no bright pixels"}},
-        {"image-not-png", good({"image = \"not-a.png\""}),
+        {"image-not-png",
+         good({"image = \"not-a.png\""}),
          {": example 1: the image '", "not-a.png' is not a PNG the PNG library reads: "}},
-        {"image-both", good({"image_points = \"two-numbers.txt\""}),
+        {"image-both",
+         good({"image_points = \"two-numbers.txt\""}),
          {": example 1: give one of image and image_points"}},
         {"path-not-text", good({"mesh = 7"}), {": example 1: mesh must be a file name"}},
     };
@@ -251,7 +265,8 @@ TEST(ExamplesFile, RefusedFilesSayWhyOnTheCommandLineAndStartNothing)
 
         const std::string out = t.Path() + "/render-" + c.name;
         ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-        const RunResult render = RunHalvren({"--render", out, "--examples", path, "--size", "64x48"}, t);
+        const RunResult render =
+            RunHalvren({"--render", out, "--examples", path, "--size", "64x48"}, t);
         EXPECT_EQ(render.nExit, 3);
         EXPECT_TRUE(Says(render.strErr, path, c));
         EXPECT_TRUE(t.Files("/render-" + std::string(c.name)).empty());
