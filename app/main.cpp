@@ -126,6 +126,13 @@ int main(int argc, char** argv)
     // start, which reports a file it cannot take in a message box, as File > Open does.
     start.strTrialsFile =
         options.strTrials.empty() ? options.strOpen : options.strTrials;
+    // An examples file given to --open (as the desktop opens one) is read by the presentation's
+    // start in the same way.
+    if (IsExamplesFileName(options.strOpen))
+    {
+        start.strOpenExamples = options.strOpen;
+        start.strTrialsFile.clear();
+    }
     start.strDataFolder = options.strData;
     // Pictures are made without a subject: --render records no session.
     start.bNoLog = options.bNoLog || !options.strRender.empty();

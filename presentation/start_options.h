@@ -25,6 +25,8 @@ struct StartOptions
     bool bNoLog = false;          // record no sessions
     // The real-object examples of an examples file, read and checked already; null: the built-in.
     std::shared_ptr<const UserExampleSet> pExamples;
+    // An examples file opened at start as File > Open opens it (a refusal in a message box).
+    std::string strOpenExamples;
 };
 
 // Once the application has made its view: the set-up of the options goes to the

@@ -79,6 +79,9 @@ void CHalvrenView::OnStartPresentation()
         m_bRandomSides = false;
         StartTrialRun();
     }
+    // An examples file that a file manager opened is shown once the trials are in place.
+    if (bFirstStart && !options.strOpenExamples.empty())
+        InstallExamplesFile(options.strOpenExamples);
     // A run from the first card leads through the trial list's examples.
     if (options.bDemo1)
         m_nMode = MODE_TITLE_1;

@@ -312,3 +312,34 @@ TEST(ExamplesFile, FileOpenRefusesABadFileInAMessageBoxAndTheScreenStays)
         EXPECT_EQ(s.Host().LastFrame().rgba, before.rgba);
     }
 }
+
+// What the desktop runs for an examples file: a good one is shown at once, a refused one is
+// said in a message box and the built-in examples stay.
+TEST(ExamplesFile, OpenAtStartShowsTheFileOrSaysWhyInAMessageBox)
+{
+    TempDir t;
+    const std::string good = GoodFile(t, "cm", 1.0);
+    const std::string bad = t.Write("bad.hvx", "[[example]]\nunits = \"cm\"\n");
+    const struct
+    {
+        std::string path;
+        std::string shown; // on standard output, where a script run prints its message boxes
+        const char* example;
+    } cases[] = {
+        {good, "", "1 of 1"},
+        {bad, "[Halvren] " + bad + ": example 1: mesh is missing\n", "1 of 6"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string shot = t.Path() + "/first.png";
+        const std::string script = t.Write("s.txt", "snapshot " + shot + "\nclose\n");
+        const RunResult r =
+            RunHalvren({"--open", c.path, "--script", script, "--size", "160x120"}, t);
+        EXPECT_EQ(r.nExit, 0) << r.strErr;
+        EXPECT_EQ(r.strOut, c.shown);
+        EXPECT_EQ(cli::TextOfPng(shot, "Mode"), "set-2");
+        EXPECT_EQ(cli::TextOfPng(shot, "Example"), c.example);
+        std::remove(shot.c_str());
+    }
+}
