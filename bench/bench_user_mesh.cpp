@@ -22,7 +22,8 @@ std::shared_ptr<UserExampleSet> MillionTriangles()
     const auto at = [&](int i, int j)
     {
         const double a = pi * i / RINGS, b = 2 * pi * j / SEGMENTS;
-        return CVector3(R * std::sin(a) * std::cos(b), R * std::cos(a), R * std::sin(a) * std::sin(b));
+        return CVector3(R * std::sin(a) * std::cos(b), R * std::cos(a),
+                        R * std::sin(a) * std::sin(b));
     };
     const auto add = [&](const CVector3& p0, const CVector3& p1, const CVector3& p2)
     {
@@ -91,16 +92,15 @@ int main()
             glFinish();
         };
     };
-    const bench::Interleaved t =
-        bench::RunInterleaved(rounds, 2,
-                              {paint([&v] { v.DrawRealObjectScene(); }),
-                               paint([&v, &e] { DrawImmediate(v, e); })});
+    const bench::Interleaved t = bench::RunInterleaved(
+        rounds, 2,
+        {paint([&v] { v.DrawRealObjectScene(); }), paint([&v, &e] { DrawImmediate(v, e); })});
     const double arrays = t.MedianOf(0), immediate = t.MedianOf(1);
     const auto q = t.RatioQuartiles(0, 1);
     std::printf("user mesh of %zu triangles, 1920x1080: vertex arrays %.2f ms, immediate mode "
                 "%.2f ms (medians of %d frames each), ratio %.4f, quartiles %.4f..%.4f\n",
-                e.nTriangles, 1e3 * arrays, 1e3 * immediate, rounds, arrays / immediate,
-                q.first, q.second);
+                e.nTriangles, 1e3 * arrays, 1e3 * immediate, rounds, arrays / immediate, q.first,
+                q.second);
     const std::string what = "MODE_SET_2 paint 1920x1080, a user's mesh of 1 M triangles";
     bench::Row("1", what + ": vertex arrays / immediate mode", arrays / immediate, "<= 0.50",
                bench::Meets(arrays / immediate, 0.5, true),

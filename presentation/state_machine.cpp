@@ -8,8 +8,8 @@ void CHalvrenView::SetUpRealExample()
     if (m_nExample < 0 || m_nExample >= RealExampleCount())
         return;
     const UserExample* pUser = CurrentUserExample();
-    m_matStart = pUser ? pUser->matStart
-                       : REAL_EXAMPLE_ROTATIONS[REAL_EXAMPLE_ROTATION_INDEX[m_nExample]];
+    m_matStart =
+        pUser ? pUser->matStart : REAL_EXAMPLE_ROTATIONS[REAL_EXAMPLE_ROTATION_INDEX[m_nExample]];
     // Each example starts from its start orientation, and the recovered cloud as recovered.
     m_matObjectRot[0] = m_matStart;
     m_matObjectRot[1].SetAxisRotation(ROTATE_NONE, 0.0);
