@@ -114,7 +114,7 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
             options.strData = args[++i];
         }
         else if (arg == "--check" || arg == "--trials" || arg == "--open" || arg == "--seed" ||
-                 arg == "--render" || arg == "--setup")
+                 arg == "--render" || arg == "--setup" || arg == "--examples")
         {
             if (i + 1 >= args.size())
             {
@@ -134,6 +134,8 @@ bool ParseHalvrenCommandLine(const std::vector<std::string>& args, HalvrenOption
                 options.strOpen = value;
             else if (arg == "--setup")
                 options.strSetup = value;
+            else if (arg == "--examples")
+                options.strExamples = value;
             else
             {
                 unsigned int seed = 0;
@@ -268,9 +270,9 @@ std::string HalvrenUsage()
 {
     return "Usage: halvren [DOC] [--demo1] [--trials FILE | --open FILE] [--setup FILE]\n"
            "               [--parameters] [--seed N] [--data DIR | --no-log] [--backend NAME]\n"
-           "               [--monitor N] [--calibrate]\n"
+           "               [--monitor N] [--calibrate] [--examples FILE]\n"
            "       halvren --render DIR [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
-           "               [--turn SECONDS] [--format png|svg|pdf]\n"
+           "               [--examples FILE] [--turn SECONDS] [--format png|svg|pdf]\n"
            "       halvren --script FILE [--size WxH] [--trials FILE] [--setup FILE] [--seed N]\n"
            "               [--data DIR | --no-log] [DOC]\n"
            "       halvren --check FILE\n"
@@ -284,7 +286,8 @@ std::string HalvrenUsage()
            "  --demo1         start at the \"DEMO 1\" card, before the trial list's examples\n"
            "  --trials FILE   install this trial file at start, as File > Open does\n"
            "  --open FILE     the same, but a file that cannot be read is reported in a\n"
-           "                  message box and the built-in trials are shown (for file managers)\n"
+           "                  message box and the built-in trials are shown (for file managers);\n"
+           "                  an examples file (.hvx) is opened as File > Open opens one\n"
            "  --setup FILE    take the screen size and view distance from a setup file (.cfg)\n"
            "  --parameters    open the parameters dialog once the presentation has started\n"
            "  --seed N        seed the random placement of the objects with N\n"
@@ -296,7 +299,10 @@ std::string HalvrenUsage()
            "  --monitor N     present full screen on monitor N (default the primary one)\n"
            "  --calibrate     start on the calibration screen (F2): rulers and a card\n"
            "                  outline drawn true to the set-up, to check it against\n"
-           "  --check FILE    read a trial file and report how many trials it holds\n"
+           "  --examples FILE show the real-object examples of an examples file (.hvx)\n"
+           "                  in place of the built-in ones\n"
+           "  --check FILE    read a trial file (or an examples file, .hvx) and report how\n"
+           "                  many trials (examples) it holds\n"
            "  --render DIR    without a display, write every screen from \"DEMO 1\" on as PNG\n"
            "  --format F      with --render, write the screens as png (default), or as vector\n"
            "                  figures, svg or pdf, hidden lines removed, titles as text\n"

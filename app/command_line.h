@@ -21,6 +21,7 @@ struct HalvrenOptions
     bool bParameters = false;   // --parameters: open the parameters dialog at start
     std::string strData;        // --data: the folder that sessions with a subject go to
     bool bNoLog = false;        // --no-log: record no sessions
+    std::string strExamples;    // --examples: real-object examples from this examples file
     bool bSeedGiven = false;    // --seed
     unsigned int nSeed = 0;
     int nWidth = 1024;          // --size, for the headless backend

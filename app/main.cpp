@@ -8,6 +8,7 @@
 #include "platform/printable.h"
 #include "platform/regular_file.h"
 #include "platform/wx/wx_host.h"
+#include "presentation/examples_file.h"
 #include "presentation/setup_file.h"
 #include "presentation/start_options.h"
 #include "presentation/trial_file.h"
@@ -91,6 +92,27 @@ int main(int argc, char** argv)
         std::cout << "Halvren " << HALVREN_VERSION << '\n';
         return 0;
     }
+    // An examples file is read whole, with everything it names, before anything starts.
+    std::shared_ptr<const UserExampleSet> pExamples;
+    const bool bCheckExamples = IsExamplesFileName(options.strCheck);
+    if (bCheckExamples || !options.strExamples.empty())
+    {
+        const std::string& path = bCheckExamples ? options.strCheck : options.strExamples;
+        auto pSet = std::make_shared<UserExampleSet>();
+        std::string examplesError;
+        if (!ReadExamplesFile(path, pSet.get(), &examplesError))
+        {
+            // The message shows the file's own words as data already.
+            std::cerr << "halvren: " << examplesError << '\n';
+            return EXIT_FILE;
+        }
+        if (bCheckExamples)
+        {
+            std::cout << pSet->size() << (pSet->size() == 1 ? " example" : " examples") << '\n';
+            return 0;
+        }
+        pExamples = std::move(pSet);
+    }
     if (!options.strCheck.empty() || !options.strTrials.empty())
     {
         const std::string& path = options.strCheck.empty() ? options.strTrials : options.strCheck;
@@ -127,10 +149,18 @@ int main(int argc, char** argv)
     start.bCalibrate = options.bCalibrate;
     start.bReportSetup = options.strBackend != "headless" && options.strScript.empty() &&
                          options.strRender.empty();
+    start.pExamples = pExamples;
     // --trials was read and checked above; an --open file is read only by the presentation's
     // start, which reports a file it cannot take in a message box, as File > Open does.
     start.strTrialsFile =
         options.strTrials.empty() ? options.strOpen : options.strTrials;
+    // An examples file given to --open (as the desktop opens one) is read by the presentation's
+    // start in the same way.
+    if (IsExamplesFileName(options.strOpen))
+    {
+        start.strOpenExamples = options.strOpen;
+        start.strTrialsFile.clear();
+    }
     start.strDataFolder = options.strData;
     // Pictures are made without a subject: --render records no session.
     start.bNoLog = options.bNoLog || !options.strRender.empty();

@@ -3,7 +3,10 @@
 // whether the parameters dialog opens at start.
 #pragma once
 
+#include "presentation/examples_file.h"
 #include "presentation/setup_file.h"
+
+#include <memory>
 
 #include <string>
 
@@ -24,6 +27,10 @@ struct StartOptions
     // Say on standard error when the set-up does not fit the monitor; off without a display,
     // where no monitor stands in front of anyone.
     bool bReportSetup = true;
+    // The real-object examples of an examples file, read and checked already; null: the built-in.
+    std::shared_ptr<const UserExampleSet> pExamples;
+    // An examples file opened at start as File > Open opens it (a refusal in a message box).
+    std::string strOpenExamples;
 };
 
 // Once the application has made its view: the set-up of the options goes to the

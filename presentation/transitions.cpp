@@ -35,7 +35,7 @@ void CHalvrenView::OnRButtonDown(UINT /*nFlags*/, POINT /*point*/)
         SetUpRealExample();
         break;
     case MODE_SET_2:
-        if (m_nExample + 1 < REAL_EXAMPLE_COUNT)
+        if (m_nExample + 1 < RealExampleCount())
         {
             m_nExample += 1;
             SetUpRealExample();

@@ -80,6 +80,9 @@ void CHalvrenView::OnStartPresentation()
         m_bRandomSides = false;
         StartTrialRun();
     }
+    // An examples file that a file manager opened is shown once the trials are in place.
+    if (bFirstStart && !options.strOpenExamples.empty())
+        InstallExamplesFile(options.strOpenExamples);
     // A run from the first card leads through the trial list's examples.
     if (options.bDemo1)
         m_nMode = MODE_TITLE_1;
@@ -91,11 +94,40 @@ void CHalvrenView::OnFileOpen()
     request.bOpen = true;
     request.strDefExt = "tvl";
     request.dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    request.strFilter = "Torvale (*.tvl)|*.tvl|All Files (*.*)|*.*||";
+    request.strFilter =
+        "Torvale (*.tvl)|*.tvl|Halvren examples (*.hvx)|*.hvx|All Files (*.*)|*.*||";
     std::string path;
     if (Host().FileDialog(request, &path) != IDOK)
         return;
-    InstallTrialFile(path);
+    // An examples file is told by its name; everything else is read as a trial file.
+    if (IsExamplesFileName(path))
+        InstallExamplesFile(path);
+    else
+        InstallTrialFile(path);
+}
+
+bool CHalvrenView::InstallExamplesFile(const std::string& path)
+{
+    // Read whole, with every mesh, image and cloud it names, before anything is touched.
+    auto pSet = std::make_shared<UserExampleSet>();
+    std::string error;
+    if (!ReadExamplesFile(path, pSet.get(), &error))
+    {
+        // The message names the file, the example and the reason.
+        Host().MessageBox(error, std::string(), MB_OK);
+        return false;
+    }
+    // The screen before is left: a trial list's session ends here.
+    RecordTrialEnded("open");
+    EndSession("open");
+    m_pUserExamples = std::move(pSet);
+    // Its first example at once, still, in its start orientation.
+    m_bAutoRotate = false;
+    m_nMode = MODE_SET_2;
+    m_nExample = 0;
+    SetUpRealExample();
+    Invalidate();
+    return true;
 }
 
 bool CHalvrenView::InstallTrialFile(const std::string& path)

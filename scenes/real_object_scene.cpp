@@ -25,12 +25,28 @@ CVector3 Point(const double (&p)[3])
 void CHalvrenView::DrawRealObjectScene()
 {
     glEnable(GL_LIGHTING);
-    if (m_bShowImageObject)
-        DrawRealObjectMesh(PANE_TOP, m_matStart);
-    if (m_bShowPoints)
-        DrawImagePoints(PANE_TOP);
-    DrawRealObjectMesh(PANE_LEFT, m_matObjectRot[0]);
-    DrawRecoveredPoints(PANE_RIGHT, m_matObjectRot[1]);
+    if (m_pUserExamples)
+    {
+        // An examples file's objects, in the same panes; past its last example, none.
+        if (const UserExample* pUser = CurrentUserExample())
+        {
+            if (m_bShowImageObject)
+                DrawUserMesh(PANE_TOP, *pUser, m_matStart);
+            if (m_bShowPoints)
+                DrawUserImagePoints(PANE_TOP, *pUser);
+            DrawUserMesh(PANE_LEFT, *pUser, m_matObjectRot[0]);
+            DrawUserCloud(PANE_RIGHT, *pUser, m_matObjectRot[1]);
+        }
+    }
+    else
+    {
+        if (m_bShowImageObject)
+            DrawRealObjectMesh(PANE_TOP, m_matStart);
+        if (m_bShowPoints)
+            DrawImagePoints(PANE_TOP);
+        DrawRealObjectMesh(PANE_LEFT, m_matObjectRot[0]);
+        DrawRecoveredPoints(PANE_RIGHT, m_matObjectRot[1]);
+    }
     // The panes of this mode never swap sides.
     SetupPane(PANE_RIGHT, "Recovered Object");
     SetupPane(PANE_LEFT, "Original Object");

@@ -73,7 +73,7 @@ TEST(TrialList, OpenAGoodFileReplacesTheList)
     const FileDialogRequest& request = s.Host().FileDialogs()[0];
     EXPECT_TRUE(request.bOpen);
     EXPECT_EQ(request.strDefExt, "tvl");
-    EXPECT_EQ(request.strFilter, "Torvale (*.tvl)|*.tvl|All Files (*.*)|*.*||");
+    EXPECT_EQ(request.strFilter, "Torvale (*.tvl)|*.tvl|Halvren examples (*.hvx)|*.hvx|All Files (*.*)|*.*||");
     EXPECT_EQ(request.dwFlags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
     ASSERT_EQ(v->m_arrTrials.size(), 3u);
     EXPECT_EQ(v->m_arrTrials[2]->nTag, 1002);

@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "platform/outline_font.h"
 #include "platform/png_file.h"
+#include "presentation/examples_file.h"
 #include "presentation/start_options.h"
 #include "view/palette.h"
 #include "presentation/session_log.h"
@@ -111,6 +112,21 @@ public:
     void DrawRecoveredPoints(int nSlot, CMatrix3 matRotation);
     void ComputeDatasetCentroids();
     void SetUpRealExample();
+    // How many real-object examples the chain shows: the examples file's, else the six built-in.
+    int RealExampleCount() const;
+    // The examples file's example on the screen, or null when the built-in ones are shown.
+    const UserExample* CurrentUserExample() const;
+    void DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 matRotation);
+    // The same triangles, one begin/end pair each (the benchmark's and the tests' reference).
+    void DrawUserMeshImmediate(int nSlot, const UserExample& example, CMatrix3 matRotation);
+    void DrawUserImagePoints(int nSlot, const UserExample& example);
+    void DrawUserCloud(int nSlot, const UserExample& example, CMatrix3 matRotation);
+    // Where pixel (0, 0) of the image lies on the image plane and the cm a pixel, x and y: the
+    // example's own placement, else the image points' box fitted to the mesh's image there.
+    void UserImagePlacement(const UserExample& example, double offset[2], double scale[2]) const;
+    // Reads the examples file at 'path' and, when it is good, shows its first example in place
+    // of the examples before. A file that cannot be read changes nothing and says why.
+    bool InstallExamplesFile(const std::string& path);
 
     // --- the help overlay and the screenshot key ---------------------------------------------
     // F1 or ?: the help overlay on or off. It is drawn over the frame, never into a screenshot.
@@ -266,6 +282,11 @@ public:
     std::int32_t m_nMode = 0;
     CPalette m_cPalette;
     GlContext* m_hRC = nullptr;
+    // The real-object examples of an examples file in place of the built-in ones (null: none).
+    std::shared_ptr<const UserExampleSet> m_pUserExamples;
+    // Where the image of the user's example on the screen lies (see UserImagePlacement).
+    double m_dUserImageOffset[2] = {0.0, 0.0};
+    double m_dUserImageScale[2] = {1.0, 1.0};
 
     // What the view asks of the program around it: its window, the screen, dialogs, OpenGL.
     CHost& Host() const { return *m_pHost; }

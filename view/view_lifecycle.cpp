@@ -7,6 +7,7 @@
 CHalvrenView::CHalvrenView(CHost& host, StartOptions options)
     : m_pHost(&host), m_startOptions(std::move(options))
 {
+    m_pUserExamples = m_startOptions.pExamples;
 }
 
 CHalvrenView::~CHalvrenView()

@@ -164,6 +164,7 @@ std::vector<std::pair<std::string, std::string>> CHalvrenView::DescribeFrame() c
         values.emplace_back("Trial", std::to_string(m_nTrial + 1) + " of " +
                                          std::to_string(m_arrTrials.size()));
     if (m_nMode == MODE_SET_2)
-        values.emplace_back("Example", std::to_string(m_nExample + 1) + " of 6");
+        values.emplace_back("Example", std::to_string(m_nExample + 1) + " of " +
+                                           std::to_string(RealExampleCount()));
     return values;
 }

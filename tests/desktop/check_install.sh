@@ -3,7 +3,7 @@
 # desktop entry, its MIME types, its icon (SVG and the PNG rendered from it), its man page and its
 # AppStream listing (check_package.sh validates that); the
 # desktop entries valid (desktop-file-validate), one for each file type, with %f; the MIME types
-# compiled by update-mime-database into the globs of .hvn and .tvl; the man page free of groff
+# compiled by update-mime-database into the globs of .hvn, .tvl and .hvx; the man page free of groff
 # warnings and naming every option of --help.
 #
 #   check_install.sh CMAKE BUILD_DIR VERSION
@@ -44,13 +44,14 @@ out=$("$prefix/bin/halvren" --version) || fail "the installed program does not r
 
 # --- the desktop entry -------------------------------------------------------------------------------
 # The menu's entry opens a document; a hidden second one opens a trial file with --open, so that
-# a file that cannot be read is reported in a message box rather than on no one's terminal.
+# a file that cannot be read is reported in a message box rather than on no one's terminal (and
+# an examples file, which --open shows as File > Open does).
 desktop=$share/applications/halvren.desktop
 opener=$share/applications/halvren-open.desktop
 entry() { sed -n "s/^$2=//p" "$1"; }
 mimetypes=""
 for row in "$desktop|halvren %f|application/x-halvren-document|" \
-    "$opener|halvren --open %f|application/x-halvren-trials|true"; do
+    "$opener|halvren --open %f|application/x-halvren-trials;application/x-halvren-examples|true"; do
     IFS='|' read -r file exec type hidden <<<"$row"
     [[ $(entry "$file" Exec) == "$exec" ]] || fail "$file: Exec is '$(entry "$file" Exec)', not '$exec'"
     [[ $(entry "$file" MimeType) == "$type;" ]] ||
@@ -62,7 +63,7 @@ for row in "$desktop|halvren %f|application/x-halvren-document|" \
         fail "$file: Categories '$(entry "$file" Categories)' lack Science or Education"
     icon=$(entry "$file" Icon)
     [[ -f $share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "$file: no icon for Icon=$icon"
-    mimetypes+=" $type"
+    mimetypes+=" ${type//;/ }"
 done
 
 # --- the MIME types: each one of the entry's defined, and the globs compiled ---------------------
@@ -71,7 +72,8 @@ command -v update-mime-database >/dev/null || fail "update-mime-database is not 
 log=$(XDG_DATA_DIRS=$share XDG_DATA_HOME=$share update-mime-database "$share/mime" 2>&1) ||
     fail "update-mime-database failed: $log"
 [[ -z $log ]] || fail "update-mime-database complained: $log"
-for glob in "*.hvn:application/x-halvren-document" "*.tvl:application/x-halvren-trials"; do
+for glob in "*.hvn:application/x-halvren-document" "*.tvl:application/x-halvren-trials" \
+    "*.hvx:application/x-halvren-examples"; do
     grep -qxF "50:${glob#*:}:${glob%%:*}" "$share/mime/globs2" ||
         fail "no glob ${glob%%:*} for ${glob#*:} in the compiled database"
 done

@@ -1,0 +1,150 @@
+// The real-object examples of an examples file: the user's mesh lit, at its real size, turned
+// about its centroid; the image points in red on the image plane; the recovered cloud in white,
+// centred. A mesh may hold millions of triangles, so it goes to OpenGL as vertex arrays loaded
+// once, with its turn in the model-view matrix, not vertex by vertex through the processor.
+#include "scenes/data/real_datasets.h"
+#include "view/halvren_view.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+// The rotation after the pane's translation: OpenGL's matrices are column-major.
+void MultRotation(const CMatrix3& r)
+{
+    const GLdouble m[16] = {r.m[0][0], r.m[1][0], r.m[2][0], 0.0,       r.m[0][1], r.m[1][1],
+                            r.m[2][1], 0.0,       r.m[0][2], r.m[1][2], r.m[2][2], 0.0,
+                            0.0,       0.0,       0.0,       1.0};
+    glMultMatrixd(m);
+}
+} // namespace
+
+void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 matRotation)
+{
+    glEnable(GL_LIGHTING);
+    SetupObjectPane(nSlot, m_dObjectDistanceCm);
+    MultRotation(matRotation);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, example.arrPositions.data());
+    glNormalPointer(GL_FLOAT, 0, example.arrNormals.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * example.nTriangles));
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void CHalvrenView::DrawUserMeshImmediate(int nSlot, const UserExample& example,
+                                         CMatrix3 matRotation)
+{
+    glEnable(GL_LIGHTING);
+    SetupObjectPane(nSlot, m_dObjectDistanceCm);
+    MultRotation(matRotation);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    const float* p = example.arrPositions.data();
+    const float* n = example.arrNormals.data();
+    for (std::size_t t = 0; t < example.nTriangles; ++t, p += 9, n += 9)
+    {
+        glBegin(GL_TRIANGLES);
+        for (int k = 0; k < 3; ++k)
+        {
+            glNormal3fv(n + 3 * k);
+            glVertex3fv(p + 3 * k);
+        }
+        glEnd();
+    }
+}
+
+void CHalvrenView::DrawUserImagePoints(int nSlot, const UserExample& example)
+{
+    // The image plane of the built-in examples: a quarter of the object distance, in front of
+    // the mesh drawn in the same pane.
+    SetupObjectPane(nSlot, 0.25 * m_dObjectDistanceCm);
+    glDisable(GL_LIGHTING);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glPointSize(RECOVERED_POINT_SIZE);
+    const double x0 = m_dUserImageOffset[0];
+    const double y0 = m_dUserImageOffset[1];
+    const double sx = m_dUserImageScale[0];
+    const double sy = m_dUserImageScale[1];
+    const std::vector<double>& points = example.arrImagePoints;
+    glBegin(GL_POINTS);
+    // Image rows grow downward.
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+        glVertex3d(x0 + sx * points[i], y0 - sy * points[i + 1], 0.0);
+    glEnd();
+    glEnable(GL_LIGHTING);
+}
+
+void CHalvrenView::DrawUserCloud(int nSlot, const UserExample& example, CMatrix3 matRotation)
+{
+    SetupObjectPane(nSlot, m_dObjectDistanceCm);
+    MultRotation(matRotation);
+    glDisable(GL_LIGHTING);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glPointSize(RECOVERED_POINT_SIZE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, example.arrCloud.data());
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(example.arrCloud.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEnable(GL_LIGHTING);
+}
+
+void CHalvrenView::UserImagePlacement(const UserExample& example, double offset[2],
+                                      double scale[2]) const
+{
+    if (example.bImagePlaced)
+    {
+        offset[0] = example.dImageOffset[0];
+        offset[1] = example.dImageOffset[1];
+        scale[0] = example.dImageScale[0];
+        scale[1] = example.dImageScale[1];
+        return;
+    }
+    // The box of the mesh's image on the image plane: each vertex in the start orientation, seen
+    // from the eye, where its line of sight crosses the plane.
+    const double d = m_dObjectDistanceCm;
+    const double plane = 0.25 * d;
+    const double inf = std::numeric_limits<double>::infinity();
+    double box[4] = {inf, inf, -inf, -inf};
+    const std::vector<float>& v = example.arrPositions;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3)
+    {
+        const CVector3 q = m_matStart * CVector3(v[i], v[i + 1], v[i + 2]);
+        const double depth = d - q.z;
+        if (depth <= 0.0)
+            continue;
+        const double x = q.x * plane / depth;
+        const double y = q.y * plane / depth;
+        box[0] = std::min(box[0], x);
+        box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x);
+        box[3] = std::max(box[3], y);
+    }
+    const std::vector<double>& p = example.arrImagePoints;
+    double pix[4] = {inf, inf, -inf, -inf};
+    for (std::size_t i = 0; i + 1 < p.size(); i += 2)
+    {
+        pix[0] = std::min(pix[0], p[i]);
+        pix[1] = std::min(pix[1], p[i + 1]);
+        pix[2] = std::max(pix[2], p[i]);
+        pix[3] = std::max(pix[3], p[i + 1]);
+    }
+    if (!(box[2] >= box[0]) || !(pix[2] >= pix[0]))
+    {
+        offset[0] = offset[1] = 0.0;
+        scale[0] = scale[1] = 0.0;
+        return;
+    }
+    // Each point stands for a whole pixel: the pixels' box, from the first one's left edge to
+    // the last one's right edge, is fitted to the mesh's, and a point lies at its pixel's centre.
+    const double sx = (box[2] - box[0]) / (pix[2] + 1.0 - pix[0]);
+    const double sy = (box[3] - box[1]) / (pix[3] + 1.0 - pix[1]);
+    scale[0] = sx;
+    scale[1] = sy;
+    offset[0] = box[0] + sx * (0.5 - pix[0]);
+    offset[1] = box[3] + sy * (pix[1] - 0.5);
+}
