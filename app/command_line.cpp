@@ -315,6 +315,6 @@ std::string HalvrenUsage()
            "\n"
            "Keys: Enter turns both objects, Pause stops them, I and C switch the image\n"
            "pane's layers, S restores the start picture, Esc quits; the right mouse\n"
-           "button steps on, a left drag turns one object. F1 or ? shows the keys, F12\n"
-           "saves the screen as a PNG in $XDG_PICTURES_DIR/Halvren.\n";
+           "button steps on, a left drag turns one object. F1 or ? shows the keys, F2 the\n"
+           "calibration screen, F12 saves the screen as a PNG in $XDG_PICTURES_DIR/Halvren.\n";
 }

@@ -186,8 +186,8 @@ TEST(HelpOverlay, LinesAreAboutTwoPercentOfTheScreenWhateverTheSetUp)
         s.Host().Key(VK_F1);
         const RECT rc = v->HelpOverlayRect();
         const std::vector<Band> bands = TextBands(s.Host().LastFrame(), rc);
-        // The heading and twelve lines, each its own band: no line runs into the next.
-        ASSERT_EQ(bands.size(), 13u);
+        // The heading and thirteen lines, each its own band: no line runs into the next.
+        ASSERT_EQ(bands.size(), 14u);
         const double dPitch = LinePitch(bands);
         EXPECT_NEAR(dPitch, 0.02 * c.cy, 0.003 * c.cy);
         for (const Band& b : bands)

@@ -28,6 +28,7 @@ const HelpLine HELP_LINES[] = {
     {"S", "back to the start orientation"},
     {"Ctrl+O", "open a trial file"},
     {"Ctrl+N", "start again from the defaults"},
+    {"F2", "calibration: rulers to check the set-up"},
     {"F12", "save this screen as a picture"},
     {"F1 or ?", "show or hide this help"},
     {"Esc", "hide this help; without it: quit"},
