@@ -456,6 +456,7 @@ struct LongRun
     std::vector<double> intervalsMs; // between swaps
     std::vector<double> startsMs;    // between the starts of paints (their first glClear)
     std::vector<double> drawMs;      // from a paint's start to its swap
+    std::vector<double> frameMs;     // from a paint's start to the end of its swap
     double allocsPerFrame = 0, newsPerFrame = 0, faultsPerFrame = 0;
     double hwmKb = 0, rssKb = 0;
     std::map<std::string, double> byKind;
@@ -508,6 +509,7 @@ LongRun RunLong(const Options& o, const Program& program, const std::string& tag
         if (start == 0)
             continue;
         r.drawMs.push_back(static_cast<double>(s.before - start) / 1e6);
+        r.frameMs.push_back(static_cast<double>(s.after - start) / 1e6);
         if (previousStart)
             r.startsMs.push_back(static_cast<double>(start - previousStart) / 1e6);
         previousStart = start;
@@ -719,6 +721,8 @@ int main(int argc, char** argv)
     const std::vector<double> paintStarts[2] = {pooled(0, &LongRun::startsMs),
                                                 pooled(1, &LongRun::startsMs)};
     const std::vector<double> draws[2] = {pooled(0, &LongRun::drawMs), pooled(1, &LongRun::drawMs)};
+    const std::vector<double> wholeFrames[2] = {pooled(0, &LongRun::frameMs),
+                                                pooled(1, &LongRun::frameMs)};
     const double expected = o.seconds * 10.0;
     const std::string nl = bench::Format("medians of %zu and %zu runs of %.0f s", runs[0].size(),
                                          runs[1].size(), o.seconds);
@@ -782,10 +786,25 @@ int main(int argc, char** argv)
     // The swap of a frame comes after its drawing; the drawing's own spread then shows in the
     // intervals between swaps, and the intervals between the starts of paints show the timer's
     // and the event loop's part alone.
-    bench::Row("5", "desktop frame, first clear to swap: share of the 100 ms tick",
+    bench::Row("5", "desktop frame, first clear to the swap's call: share of the 100 ms tick",
                bench::Median(draws[0]) / 100.0, "-", "-",
                bench::Format("Halvren %.1f ms (median), minimal %.1f ms", bench::Median(draws[0]),
                              bench::Median(draws[1])));
+    // The whole frame: the swap itself waits for the driver to finish the frame and copies it to
+    // the window, which takes milliseconds at this size in the minimal program too.
+    const double whole[2] = {bench::Median(wholeFrames[0]), bench::Median(wholeFrames[1])};
+    bench::Row("5", "desktop frame, first clear to the swap's end: share of the 100 ms tick",
+               whole[0] / 100.0, "-", "-",
+               bench::Format("Halvren %.1f ms, p5..p95 %.1f..%.1f ms; minimal %.1f ms (its swap "
+                             "%.1f ms); medians",
+                             whole[0], bench::Percentile(wholeFrames[0], 0.05),
+                             bench::Percentile(wholeFrames[0], 0.95), whole[1],
+                             whole[1] - bench::Median(draws[1])));
+    bench::Row("5", "desktop frame, first clear to the swap's end: Halvren - minimal (ms)",
+               whole[0] - whole[1], "-", "-",
+               bench::Format("Halvren %.1f ms, minimal %.1f ms (a clear and a swap of the same "
+                             "window)",
+                             whole[0], whole[1]));
     bench::Row("5", "paint-start interval spread (p95 - p5) / 100 ms tick, Halvren",
                spreadOf(paintStarts[0]) / 100.0, "-", "-",
                bench::Format("Halvren %.1f ms, minimal %.1f ms; drawing a frame (clear to swap) "

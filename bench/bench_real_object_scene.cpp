@@ -4,9 +4,16 @@
 // it, a bare loop that sends the same vertices, already transformed, through the same panes with
 // the same state changes and titles: the ratio says what the per-frame processor work costs on
 // top of what OpenGL must do anyway.
+//
+// That floor is the price of the call pattern: one glBegin/glEnd pair per triangle. Two more
+// variants draw the same frame with the meshes sent otherwise, to show what the pattern costs:
+// vertex arrays (one glDrawArrays a pane) and display lists compiled once. Their pixels are
+// compared with the bare loop's.
 #include "paint_comparison.h"
 #include "scenes/data/real_datasets.h"
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -82,15 +89,45 @@ void SendPoints(const std::vector<CVector3>& points)
     glEnd();
 }
 
+// A mesh as vertex arrays: three positions and three copies of the face normal per triangle.
+struct MeshArrays
+{
+    std::vector<double> positions, normals;
+};
+
+MeshArrays ArraysOf(const std::vector<CVector3>& mesh)
+{
+    MeshArrays a;
+    for (std::size_t i = 0; i < mesh.size(); i += 4)
+        for (int k = 1; k <= 3; ++k)
+        {
+            a.positions.insert(a.positions.end(), {mesh[i + k].x, mesh[i + k].y, mesh[i + k].z});
+            a.normals.insert(a.normals.end(), {mesh[i].x, mesh[i].y, mesh[i].z});
+        }
+    return a;
+}
+
+void SendArrays(const MeshArrays& a)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_DOUBLE, 0, a.positions.data());
+    glNormalPointer(GL_DOUBLE, 0, a.normals.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(a.positions.size() / 3));
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 // The scene's OpenGL calls one for one, redundant state changes included, with the vertices
-// taken from the prepared arrays.
-void DrawPrepared(CHalvrenView& v, const Prepared& p)
+// taken from the prepared arrays; the meshes go through sendTop and sendLeft.
+template <typename SendTop, typename SendLeft>
+void DrawPreparedWith(CHalvrenView& v, const Prepared& p, SendTop sendTop, SendLeft sendLeft)
 {
     const double d = v.m_dObjectDistanceCm;
     glEnable(GL_LIGHTING);
     v.SetupObjectPane(PANE_TOP, d);
     glColor3f(1.0f, 1.0f, 1.0f);
-    SendMesh(p.topMesh);
+    sendTop();
     v.SetupObjectPane(PANE_TOP, 0.25 * d);
     glDisable(GL_LIGHTING);
     glColor3f(1.0f, 0.0f, 0.0f);
@@ -99,7 +136,7 @@ void DrawPrepared(CHalvrenView& v, const Prepared& p)
     glEnable(GL_LIGHTING);
     v.SetupObjectPane(PANE_LEFT, d);
     glColor3f(1.0f, 1.0f, 1.0f);
-    SendMesh(p.leftMesh);
+    sendLeft();
     v.SetupObjectPane(PANE_RIGHT, d);
     glColor3f(1.0f, 1.0f, 1.0f);
     glPointSize(RECOVERED_POINT_SIZE);
@@ -109,6 +146,92 @@ void DrawPrepared(CHalvrenView& v, const Prepared& p)
     v.SetupPane(PANE_RIGHT, "Recovered Object");
     v.SetupPane(PANE_LEFT, "Original Object");
     v.SetupPane(PANE_TOP, "2D Image");
+}
+
+void DrawPrepared(CHalvrenView& v, const Prepared& p)
+{
+    DrawPreparedWith(
+        v, p, [&p]() { SendMesh(p.topMesh); }, [&p]() { SendMesh(p.leftMesh); });
+}
+
+// The frame a paint leaves, read back.
+std::vector<unsigned char> FrameOf(int cx, int cy, const std::function<void()>& draw)
+{
+    bench::ClearFrame();
+    draw();
+    glFinish();
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(cx) * cy * 4);
+    glReadPixels(0, 0, cx, cy, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+long DifferentPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    long n = 0;
+    for (std::size_t i = 0; i + 4 <= a.size(); i += 4)
+        n += std::memcmp(&a[i], &b[i], 4) != 0;
+    return n;
+}
+
+// The bare loop against the same frame with its meshes as vertex arrays and as display lists.
+void CompareCallPatterns(CHalvrenView& v, const Prepared& p, int cx, int cy, int rounds)
+{
+    const MeshArrays top = ArraysOf(p.topMesh), left = ArraysOf(p.leftMesh);
+    const GLuint lists = glGenLists(2);
+    glNewList(lists, GL_COMPILE);
+    SendMesh(p.topMesh);
+    glEndList();
+    glNewList(lists + 1, GL_COMPILE);
+    SendMesh(p.leftMesh);
+    glEndList();
+    const std::function<void()> draws[3] = {
+        [&]() { DrawPrepared(v, p); },
+        [&]()
+        {
+            DrawPreparedWith(
+                v, p, [&]() { SendArrays(top); }, [&]() { SendArrays(left); });
+        },
+        [&]()
+        {
+            DrawPreparedWith(
+                v, p, [&]() { glCallList(lists); }, [&]() { glCallList(lists + 1); });
+        },
+    };
+    const auto paint = [](const std::function<void()>& draw)
+    {
+        return [pDraw = &draw]()
+        {
+            bench::ClearFrame();
+            (*pDraw)();
+            glFinish();
+        };
+    };
+    const bench::Interleaved t =
+        bench::RunInterleaved(rounds, 10, {paint(draws[0]), paint(draws[1]), paint(draws[2])});
+    const std::vector<unsigned char> bare = FrameOf(cx, cy, draws[0]);
+    const long differ[2] = {DifferentPixels(bare, FrameOf(cx, cy, draws[1])),
+                            DifferentPixels(bare, FrameOf(cx, cy, draws[2]))};
+    glDeleteLists(lists, 2);
+    // The pairs of a frame, counted from what is sent: one per triangle of each mesh pane, one
+    // for each point batch (the titles' glyphs are display lists in every variant).
+    const std::size_t triangles = p.topMesh.size() / 4 + p.leftMesh.size() / 4;
+    const std::size_t pairs = triangles + 2;
+    const std::string size = std::to_string(cx) + "x" + std::to_string(cy);
+    const char* const names[2] = {"vertex arrays", "display lists"};
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto q = t.RatioQuartiles(static_cast<std::size_t>(k + 1), 0);
+        bench::Row("1",
+                   std::string("MODE_SET_2 paint ") + size + ": " + names[k] +
+                       " / bare loop (one begin/end pair per triangle)",
+                   t.Ratio(static_cast<std::size_t>(k + 1), 0), "-", "-",
+                   bench::Format("%.2f ms against %.2f ms; quartiles %.2f..%.2f; %ld of %d pixels "
+                                 "differ; the bare loop's %zu begin/end pairs a frame (%zu "
+                                 "triangles in two panes, 2 point batches)",
+                                 1e3 * t.MedianOf(static_cast<std::size_t>(k + 1)),
+                                 1e3 * t.MedianOf(0), q.first, q.second, differ[k], cx * cy, pairs,
+                                 triangles));
+    }
 }
 
 const std::pair<int, int> SIZES[] = {{1024, 768}, {1920, 1080}};
@@ -132,6 +255,7 @@ int main()
         bench::ComparePaint(
             "1", "MODE_SET_2", size.first, size.second, [&v]() { v.DrawRealObjectScene(); },
             [&v, &p]() { DrawPrepared(v, p); }, 1.15, rounds);
+        CompareCallPatterns(v, p, size.first, size.second, rounds / 2);
     }
     return 0;
 }

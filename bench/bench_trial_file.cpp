@@ -6,11 +6,18 @@
 //   - a straightforward fscanf reader ("%d" then 102 times "%lf" a record, over the same bytes
 //     through fmemopen): what a reader built on the platform's stream input would do;
 //   - ReadTrialFile on the same text written to a file, to show what the file's reading adds.
+// Then the peak resident memory of reading that file: a fresh process (this program again, with
+// --peak) reads it with ReadTrialFile, and what its peak (VmHWM) rises above its resident memory
+// before the read is set against the size of the list it produces.
 #include "presentation/trial_file.h"
 #include "scenes/data/built_in_trials.h"
 #include "side_by_side.h"
 
 #include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
 
 #include <charconv>
 #include <cstdio>
@@ -90,10 +97,78 @@ std::size_t FscanfReader(std::string& text, std::vector<TrialRecord>* pRecords)
     std::fclose(f);
     return pRecords->size();
 }
+// A kB figure of /proc/self/status ("VmRSS", "VmHWM"), or -1.
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+
+// The child: reads the file and prints "before peak listBytes records" (kB, kB, bytes).
+int ReadForPeak(const char* path)
+{
+    const long before = StatusKb("VmRSS");
+    std::vector<TrialRecord> records;
+    TrialFileError error;
+    if (!ReadTrialFile(path, &records, &error))
+    {
+        std::fprintf(stderr, "halvren bench: %s\n", DescribeTrialFileError(error).c_str());
+        return 1;
+    }
+    std::printf("%ld %ld %zu %zu\n", before, StatusKb("VmHWM"),
+                records.size() * sizeof(TrialRecord), records.size());
+    return 0;
+}
+
+// Runs the child 'runs' times and prints the row: the median rise of the peak over the resident
+// memory before the read, against the list's size.
+bool PeakRow(const char* path, int runs)
+{
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return false;
+    self[n] = '\0';
+    std::vector<double> rises, befores, peaks;
+    double listBytes = 0;
+    for (int i = 0; i < runs; ++i)
+    {
+        const std::string command = std::string("'") + self + "' --peak '" + path + "'";
+        std::FILE* child = popen(command.c_str(), "r");
+        long before = 0, peak = 0;
+        std::size_t bytes = 0, count = 0;
+        const bool bRead =
+            child && std::fscanf(child, "%ld %ld %zu %zu", &before, &peak, &bytes, &count) == 4;
+        if (child)
+            pclose(child);
+        if (!bRead || count != RECORD_COUNT)
+            return false;
+        rises.push_back(1024.0 * static_cast<double>(peak - before));
+        befores.push_back(static_cast<double>(before) / 1024.0);
+        peaks.push_back(static_cast<double>(peak) / 1024.0);
+        listBytes = static_cast<double>(bytes);
+    }
+    const double rise = bench::Median(rises);
+    bench::Row("2", "trial file: peak resident memory of the read above start-up / list size",
+               rise / listBytes, "<= 1.20", bench::Meets(rise / listBytes, 1.2, true),
+               bench::Format("peak %.1f MiB, %.1f MiB before the read (a fresh process), "
+                             "list %.1f MiB (%d records of %zu bytes); medians of %d reads",
+                             bench::Median(peaks), bench::Median(befores), listBytes / 1048576.0,
+                             RECORD_COUNT, sizeof(TrialRecord), runs));
+    return true;
+}
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
+        return ReadForPeak(argv[2]);
+
     std::vector<TrialRecord> source;
     source.reserve(RECORD_COUNT);
     for (int i = 0; i < RECORD_COUNT; ++i)
@@ -123,7 +198,13 @@ int main()
                                   [&]() { FscanfReader(text, &scanned); },
                                   [&]() { bOk = ReadTrialFile(path, &fromFile, &error) && bOk; },
                               });
+    const bool bPeak = PeakRow(path, std::getenv("HALVREN_BENCH_QUICK") ? 1 : 3);
     std::remove(path);
+    if (!bPeak)
+    {
+        std::fprintf(stderr, "halvren bench: the reading for the peak memory failed\n");
+        return 1;
+    }
 
     if (!bOk || ours.size() != RECORD_COUNT || scanned.size() != RECORD_COUNT ||
         fromFile.size() != RECORD_COUNT ||
@@ -147,7 +228,7 @@ int main()
                 1e3 * file, megabytes / file);
     const std::string sizes = bench::Format("%d records, %.0f MB; ", RECORD_COUNT, megabytes);
     bench::Row("2", "trial file: our reader / from_chars loop (throughput)", limit / parse,
-               ">= 0.50", bench::Meets(limit / parse, 0.5, false),
+               ">= 0.60", bench::Meets(limit / parse, 0.6, false),
                sizes + bench::Format("ours %.0f MB/s, limit %.0f MB/s", megabytes / parse,
                                      megabytes / limit));
     bench::Row("2", "trial file: our reader / fscanf reader (throughput)", scanf / parse, ">= 3",

@@ -22,8 +22,15 @@
 
 #include <time.h>
 
+#include "platform/heap_setting.h"
+
 namespace bench
 {
+
+// Every benchmark runs under the heap setting of the desktop program (CreateWxHost sets it as
+// the program starts), before main: the driver's per-frame allocations then behave as they do
+// in the program that ships.
+inline const bool HEAP_SET = (UseProgramHeapSetting(), true);
 
 inline double NowSeconds()
 {

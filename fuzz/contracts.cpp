@@ -2,12 +2,14 @@
 
 #include "geometry/image_fit.h"
 #include "presentation/setup_file.h"
+#include "platform/sha256.h"
 #include "presentation/trial_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -441,7 +443,7 @@ void CheckAcceptedSetupFile(const std::string& data, const SetupValues& values)
         Broken("setup-file", "a round trip did not give back the same values");
 }
 
-// A file in memory that ReadSetupFile can open by name, rewritten for every input.
+// A file in memory that the readers can open by name, rewritten for every input.
 struct MemoryFile
 {
     int fd = -1;
@@ -481,6 +483,97 @@ void CheckReadFromFile(const std::string& disk, bool bAccepted, const SetupValue
                                  DescribeSetupFileError(error) + ")");
 }
 
+// One reading of a trial file against the reading of the whole text in memory: the same answer,
+// the same records bit for bit, or the same error.
+void CheckSameTrialOutcome(const char* how, bool bAccepted, const std::vector<TrialRecord>& records,
+                           const TrialFileError& error, bool bWholeAccepted,
+                           const std::vector<TrialRecord>& whole, const TrialFileError& wholeError)
+{
+    const std::string said = std::string(how) + " gave ";
+    if (bAccepted != bWholeAccepted)
+        Broken("trial-file",
+               said +
+                   (bAccepted ? "records" : "a refusal (" + DescribeTrialFileError(error) + ")") +
+                   ", the whole text in memory " +
+                   (bWholeAccepted ? "records"
+                                   : "a refusal (" + DescribeTrialFileError(wholeError) + ")"));
+    if (!bAccepted)
+    {
+        if (error.nRecord != wholeError.nRecord || error.nNumber != wholeError.nNumber ||
+            error.strToken != wholeError.strToken || error.strReason != wholeError.strReason)
+            Broken("trial-file", said + "'" + DescribeTrialFileError(error) +
+                                     "', the whole text in memory '" +
+                                     DescribeTrialFileError(wholeError) + "'");
+        return;
+    }
+    if (records.size() != whole.size())
+        Broken("trial-file", said + std::to_string(records.size()) + " records, the whole text " +
+                                 std::to_string(whole.size()));
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (FirstDifference(records[i], whole[i]) != 0)
+            Broken("trial-file", said + "another record " + std::to_string(i + 1));
+}
+
+// The text cut into pieces: every piece 'nPiece' bytes, or (nPiece 0) two pieces cut at 'nCut'.
+bool ParseInPieces(std::string_view text, std::size_t nPiece, std::size_t nCut,
+                   std::vector<TrialRecord>* pRecords, TrialFileError* pError)
+{
+    CTrialFileParser parser(text.size());
+    if (nPiece == 0)
+    {
+        parser.Feed(text.data(), nCut);
+        parser.Feed(text.data() + nCut, text.size() - nCut);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < text.size(); i += nPiece)
+            parser.Feed(text.data() + i, std::min(nPiece, text.size() - i));
+    }
+    return parser.Finish(pRecords, pError);
+}
+
+// The same text read in pieces, cut anywhere (inside a number, at a record's end, inside white
+// space), and from a file in small blocks, hashed as it is read.
+void CheckTrialFileInPieces(std::string_view text, bool bAccepted,
+                            const std::vector<TrialRecord>& whole, const TrialFileError& error)
+{
+    const auto check = [&](const std::string& how, std::size_t nPiece, std::size_t nCut)
+    {
+        std::vector<TrialRecord> records{TrialSentinel()};
+        TrialFileError pieceError;
+        const bool bPieces = ParseInPieces(text, nPiece, nCut, &records, &pieceError);
+        CheckSameTrialOutcome(how.c_str(), bPieces, records, pieceError, bAccepted, whole, error);
+    };
+    check("reading byte by byte", 1, 0);
+    const std::size_t nVaried = 2 + text.size() % 61;
+    check("reading in pieces of " + std::to_string(nVaried) + " bytes", nVaried, 0);
+    // Byte by byte cuts at every place at once; a spread of single cuts adds pieces that hold
+    // both whole numbers and a cut one.
+    const std::size_t nStep = 1 + text.size() / 16;
+    for (std::size_t nCut = 0; nCut <= text.size(); nCut += nStep)
+        check("reading in two pieces cut at byte " + std::to_string(nCut), 0, nCut);
+
+    const MemoryFile& file = TheMemoryFile();
+    if (::ftruncate(file.fd, 0) != 0 ||
+        ::pwrite(file.fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        Broken("trial-file", "the memory file could not be written");
+    std::vector<TrialRecord> records{TrialSentinel()};
+    TrialFileError fileError;
+    TrialFileBytes bytes;
+    const std::size_t nBlock = 1 + text.size() % 97;
+    const bool bFile = ReadTrialFile(file.path, &records, &fileError, &bytes, nBlock);
+    CheckSameTrialOutcome(
+        ("reading a file in blocks of " + std::to_string(nBlock) + " bytes").c_str(), bFile,
+        records, fileError, bAccepted, whole, error);
+    if (bFile)
+    {
+        CSha256 hash;
+        hash.Update(text.data(), text.size());
+        if (bytes.nBytes != text.size() || bytes.strSha256 != hash.FinishHex())
+            Broken("trial-file", "the size or hash of the bytes read is not that of the file");
+    }
+}
+
 } // namespace
 
 void CheckTrialFileContract(const std::uint8_t* data, std::size_t size)
@@ -488,10 +581,12 @@ void CheckTrialFileContract(const std::uint8_t* data, std::size_t size)
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<TrialRecord> records{TrialSentinel()};
     TrialFileError error;
-    if (ParseTrialFile(text, &records, &error))
+    const bool bAccepted = ParseTrialFile(text, &records, &error);
+    if (bAccepted)
         CheckAcceptedTrialFile(text, records);
     else
         CheckRefusedTrialFile(text, records, error);
+    CheckTrialFileInPieces(text, bAccepted, records, error);
 }
 
 void CheckSetupFileContract(const std::uint8_t* data, std::size_t size)

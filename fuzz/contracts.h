@@ -10,13 +10,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// The trial-file reader (ParseTrialFile, DescribeTrialFileError):
+// The trial-file reader (ParseTrialFile, CTrialFileParser, ReadTrialFile, DescribeTrialFileError):
 //  - a refused file leaves the caller's list exactly as it was, and says what is wrong in one
 //    printable line of UTF-8 that names a place inside the file;
 //  - an accepted file holds 103 numbers per record, each the value the C library reads from the
 //    same text, all finite, and written out by FormatTrialFile it reads back bit for bit;
 //  - every accepted record can be drawn: fitted to a screen (geometry/image_fit.h), each object
 //    takes the fit's own scale and every fitted coordinate is a finite float.
+//  - the text given in pieces cut anywhere (byte by byte, at every or many single cuts, in pieces
+//    of a size taken from the input), and read from a file in blocks as ReadTrialFile reads it,
+//    gives the same records or the same error; the file's size and SHA-256 as read are its own.
 void CheckTrialFileContract(const std::uint8_t* data, std::size_t size);
 
 // The setup-file reader (DecodeSetupFile, ReadSetupFile, the line-end translation):

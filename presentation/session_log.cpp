@@ -1,9 +1,9 @@
 #include "presentation/session_log.h"
 
 #include "platform/safe_write.h"
+#include "platform/sha256.h"
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <charconv>
@@ -283,16 +283,7 @@ std::string DefaultSessionFolder()
 
 std::string Sha256Hex(const std::string& bytes)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-        return std::string();
-    static const char HEX[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i)
-    {
-        hex += HEX[digest[i] >> 4];
-        hex += HEX[digest[i] & 0x0F];
-    }
-    return hex;
+    CSha256 hash;
+    hash.Update(bytes.data(), bytes.size());
+    return hash.FinishHex();
 }

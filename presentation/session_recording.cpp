@@ -5,6 +5,7 @@
 #include "presentation/session_log.h"
 #include "presentation/setup_file.h"
 #include "presentation/start_options.h"
+#include "presentation/trial_file.h"
 #include "presentation/trial_record.h"
 #include "view/halvren_view.h"
 
@@ -13,7 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 
-void CHalvrenView::BeginSession(const std::string& path, const std::string& bytes)
+void CHalvrenView::BeginSession(const std::string& path, const TrialFileBytes& bytes)
 {
     const StartOptions& options = Options();
     m_pSessionLog.reset();
@@ -27,8 +28,8 @@ void CHalvrenView::BeginSession(const std::string& path, const std::string& byte
     facts.nSeed = m_nSideSeed;
     char absolute[PATH_MAX];
     facts.strTrialFile = realpath(path.c_str(), absolute) ? absolute : path;
-    facts.nTrialFileBytes = bytes.size();
-    facts.strTrialFileSha256 = Sha256Hex(bytes);
+    facts.nTrialFileBytes = bytes.nBytes;
+    facts.strTrialFileSha256 = bytes.strSha256;
     facts.nTrials = m_arrTrials.size();
     facts.setup = CurrentSetup();
     facts.nScreenWidth = Host().ScreenWidth();

@@ -5,6 +5,10 @@
 #include "platform/numbers.h"
 #include "platform/printable.h"
 #include "platform/regular_file.h"
+#include "platform/sha256.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -184,20 +189,67 @@ void AppendNumber(std::string& out, double value)
 
 } // namespace
 
-bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
-                    TrialFileError* pError)
+CTrialFileParser::CTrialFileParser(std::uint64_t nExpectedBytes) : m_nExpected(nExpectedBytes)
 {
-    // An editor may put a byte-order mark in front of UTF-8 text; named here because as a token
-    // it would show as nothing at all.
-    if (text.substr(0, 3) == UTF8_BOM)
-        return Fail(pError, 0, 0, std::string(),
-                    "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF); a trial "
-                    "file holds only numbers and white space");
-    std::vector<TrialRecord> records;
-    TrialRecord* pRecord = nullptr; // the record being read, always records.back()
-    int nRead = 0;                  // numbers read so far of the current record
-    const char* p = text.data();
-    const char* const end = p + text.size();
+}
+
+bool CTrialFileParser::Fail(int nRecord, int nNumber, std::string token, std::string reason)
+{
+    m_bFailed = true;
+    m_strCut.clear();
+    return ::Fail(&m_error, nRecord, nNumber, std::move(token), std::move(reason));
+}
+
+bool CTrialFileParser::Feed(const char* data, std::size_t size)
+{
+    if (m_bFailed)
+        return false;
+    const char* p = data;
+    const char* const end = data + size;
+    const std::uint64_t nOffset = m_nFed;
+    m_nFed += size;
+    if (!m_strCut.empty())
+    {
+        // The number cut by the last piece goes on to the first white space of this one.
+        const char* const space = std::find_if(p, end, IsSpace);
+        m_strCut.append(p, space);
+        if (space == end)
+            return true;
+        const std::uint64_t nCutOffset = nOffset + static_cast<std::uint64_t>(space - p) -
+                                         static_cast<std::uint64_t>(m_strCut.size());
+        if (!ParseWhole(m_strCut.data(), m_strCut.data() + m_strCut.size(), nCutOffset))
+            return false;
+        m_strCut.clear();
+        p = space;
+    }
+    // Whole numbers up to the last white space; what follows it may go on in the next piece.
+    const char* last = end;
+    while (last != p && !IsSpace(last[-1]))
+        --last;
+    if (last != p && !ParseWhole(p, last, nOffset + static_cast<std::uint64_t>(p - data)))
+        return false;
+    m_strCut.assign(last, end);
+    return true;
+}
+
+bool CTrialFileParser::ParseWhole(const char* const begin, const char* const end,
+                                  std::uint64_t nOffset)
+{
+    if (!m_bStarted)
+    {
+        // The text's start (nOffset 0): either followed by white space or the text's end, so a
+        // mark at the start is wholly in it. An editor may put a byte-order mark in front of
+        // UTF-8 text; named here because as a token it would show as nothing at all.
+        m_bStarted = true;
+        if (end - begin >= 3 && std::memcmp(begin, UTF8_BOM, 3) == 0)
+            return Fail(0, 0, std::string(),
+                        "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF); a "
+                        "trial file holds only numbers and white space");
+    }
+    std::vector<TrialRecord>& records = m_records;
+    TrialRecord* pRecord = records.empty() ? nullptr : &records.back();
+    int nRead = m_nRead; // numbers read so far of the current record
+    const char* p = begin;
     for (;;)
     {
         while (p != end && IsSpace(*p))
@@ -219,11 +271,11 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
                 start ? std::from_chars(start, end, pRecord->nTag) : std::from_chars_result{};
             if (start == nullptr || result.ec == std::errc::invalid_argument ||
                 !EndsNumber(result.ptr, end))
-                return Fail(pError, nRecord, nNumber, CutToken(token, TokenEnd(token, end)),
+                return Fail(nRecord, nNumber, CutToken(token, TokenEnd(token, end)),
                             "the tag, the first number of a record, must be a whole number");
             p = result.ptr;
             if (result.ec != std::errc())
-                return Fail(pError, nRecord, nNumber, CutToken(token, p),
+                return Fail(nRecord, nNumber, CutToken(token, p),
                             "the tag does not fit a 32-bit integer");
         }
         else
@@ -235,11 +287,11 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
                                     : std::from_chars_result{};
             if (start == nullptr || result.ec == std::errc::invalid_argument ||
                 !EndsNumber(result.ptr, end))
-                return Fail(pError, nRecord, nNumber, CutToken(token, TokenEnd(token, end)),
+                return Fail(nRecord, nNumber, CutToken(token, TokenEnd(token, end)),
                             "not a number");
             p = result.ptr;
             if (result.ec != std::errc())
-                return Fail(pError, nRecord, nNumber, CutToken(token, p),
+                return Fail(nRecord, nNumber, CutToken(token, p),
                             "out of the range of a double (too large, or so small that it "
                             "would read as 0)");
         }
@@ -247,62 +299,122 @@ bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
         if (nRead == TRIAL_FILE_NUMBERS_PER_RECORD)
         {
             if (std::string reason = CheckObjects(*pRecord); !reason.empty())
-                return Fail(pError, nRecord, 0, std::string(), std::move(reason));
+                return Fail(nRecord, 0, std::string(), std::move(reason));
             nRead = 0;
-            // The first record's length tells how many the file holds, give or take the
+            // The first record's length tells how many the text holds, give or take the
             // spread of number lengths: room for them and an eighth more, so that a long file
             // is not copied as the list grows. At most 128 Ki records (about 100 MB) are
             // reserved ahead: a short first record in front of a large file that turns out
             // not to be a trial file must not claim a gigabyte; past that the list grows.
-            if (nRecord == 1)
+            if (nRecord == 1 && m_nExpected > 0)
             {
-                constexpr std::size_t MAX_RESERVED = std::size_t(1) << 17;
-                const std::size_t nFirst = static_cast<std::size_t>(p - text.data());
-                const std::size_t nGuess = text.size() / nFirst;
-                records.reserve(std::min(nGuess + nGuess / 8 + 1, MAX_RESERVED));
+                constexpr std::uint64_t MAX_RESERVED = std::uint64_t(1) << 17;
+                const std::uint64_t nFirst = nOffset + static_cast<std::uint64_t>(p - begin);
+                const std::uint64_t nGuess = m_nExpected / nFirst;
+                records.reserve(
+                    static_cast<std::size_t>(std::min(nGuess + nGuess / 8 + 1, MAX_RESERVED)));
+                pRecord = &records.back();
             }
         }
     }
-    if (nRead != 0)
-    {
-        return Fail(pError, static_cast<int>(records.size()), nRead + 1, std::string(),
-                    "the file ends after " + std::to_string(nRead) + " of the record's " +
-                        std::to_string(TRIAL_FILE_NUMBERS_PER_RECORD) + " numbers");
-    }
-    if (records.empty())
-        return Fail(pError, 0, 0, std::string(),
-                    text.empty() ? "the file is empty"
-                                 : "the file holds only white space, no numbers");
-    *pRecords = std::move(records);
+    m_nRead = nRead;
     return true;
 }
 
-bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
-                   TrialFileError* pError, std::string* pBytes)
+bool CTrialFileParser::Finish(std::vector<TrialRecord>* pRecords, TrialFileError* pError)
 {
-    std::string text;
-    RegularFileError error;
-    if (!ReadRegularFile(path, TRIAL_FILE_MAX_BYTES, LongerFile::Refuse, &text, &error))
+    if (!m_bFailed && !m_strCut.empty())
     {
-        switch (error.kind)
-        {
-        case RegularFileError::TooLarge:
-            return Fail(pError, 0, 0, std::string(),
-                        "the file holds " + std::string(error.bAtLeast ? "more than " : "") +
-                            std::to_string(error.nBytes) +
-                            " bytes, and a trial file may hold at most " +
-                            std::to_string(TRIAL_FILE_MAX_BYTES) + " (" +
-                            std::to_string(TRIAL_FILE_MAX_BYTES >> 20) + " MiB)");
-        case RegularFileError::CannotRead:
-            return FailBySystem(pError, true, error.strDetail);
-        default:
-            return FailBySystem(pError, false, error.strDetail);
-        }
+        // The text ends inside a number.
+        const std::uint64_t nCutOffset = m_nFed - m_strCut.size();
+        if (ParseWhole(m_strCut.data(), m_strCut.data() + m_strCut.size(), nCutOffset))
+            m_strCut.clear();
     }
-    if (!ParseTrialFile(text, pRecords, pError))
+    if (!m_bFailed && m_nRead != 0)
+        Fail(static_cast<int>(m_records.size()), m_nRead + 1, std::string(),
+             "the file ends after " + std::to_string(m_nRead) + " of the record's " +
+                 std::to_string(TRIAL_FILE_NUMBERS_PER_RECORD) + " numbers");
+    if (!m_bFailed && m_records.empty())
+        Fail(0, 0, std::string(),
+             m_nFed == 0 ? "the file is empty" : "the file holds only white space, no numbers");
+    if (m_bFailed)
+    {
+        *pError = m_error;
+        return false;
+    }
+    *pRecords = std::move(m_records);
+    m_records.clear();
+    return true;
+}
+
+bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
+                    TrialFileError* pError)
+{
+    CTrialFileParser parser(text.size());
+    parser.Feed(text.data(), text.size());
+    return parser.Finish(pRecords, pError);
+}
+
+bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
+                   TrialFileError* pError, TrialFileBytes* pBytes, std::size_t nBlockBytes)
+{
+    RegularFileError openError;
+    const int fd = OpenRegularFile(path, &openError);
+    if (fd < 0)
+        return FailBySystem(pError, false, openError.strDetail);
+    struct FileCloser
+    {
+        int fd;
+        ~FileCloser() { ::close(fd); }
+    } closer{fd};
+
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return FailBySystem(pError, false, std::strerror(errno));
+    const std::uint64_t nSize = static_cast<std::uint64_t>(status.st_size);
+    const auto tooLarge = [pError](std::uint64_t nBytes, bool bAtLeast)
+    {
+        return Fail(pError, 0, 0, std::string(),
+                    "the file holds " + std::string(bAtLeast ? "more than " : "") +
+                        std::to_string(nBytes) + " bytes, and a trial file may hold at most " +
+                        std::to_string(TRIAL_FILE_MAX_BYTES) + " (" +
+                        std::to_string(TRIAL_FILE_MAX_BYTES >> 20) + " MiB)");
+    };
+    if (nSize > TRIAL_FILE_MAX_BYTES)
+        return tooLarge(nSize, false);
+
+    // Read to the end, whatever the size said (a file may grow while it is read, and some report
+    // a size of 0), but never beyond the limit; each block is hashed and parsed, then reused.
+    nBlockBytes = std::max<std::size_t>(nBlockBytes, 1);
+    const std::unique_ptr<char[]> block(new char[nBlockBytes]);
+    CTrialFileParser parser(nSize);
+    CSha256 hash;
+    std::uint64_t nRead = 0;
+    for (;;)
+    {
+        const ssize_t nGot = ::read(fd, block.get(), nBlockBytes);
+        if (nGot < 0 && errno == EINTR)
+            continue;
+        if (nGot < 0)
+            return FailBySystem(pError, true, std::strerror(errno));
+        if (nGot == 0)
+            break;
+        if (nRead + static_cast<std::uint64_t>(nGot) > TRIAL_FILE_MAX_BYTES)
+            return tooLarge(TRIAL_FILE_MAX_BYTES, true);
+        nRead += static_cast<std::uint64_t>(nGot);
+        if (pBytes)
+            hash.Update(block.get(), static_cast<std::size_t>(nGot));
+        // A text that is already refused is not read further.
+        if (!parser.Feed(block.get(), static_cast<std::size_t>(nGot)))
+            break;
+    }
+    if (!parser.Finish(pRecords, pError))
         return false;
     if (pBytes)
-        *pBytes = std::move(text);
+    {
+        pBytes->nBytes = nRead;
+        pBytes->strSha256 = hash.FinishHex();
+    }
     return true;
 }
 

@@ -4,12 +4,15 @@
 // or version, and line structure carries no meaning.
 //
 // The reader takes a file whole or not at all: on the first problem it reports where it is (record,
-// number, offending text) and leaves the caller's list as it was. Numbers are read and written in
-// the C locale whatever the user's locale.
+// number, offending text) and leaves the caller's list as it was. A file is read in blocks and
+// parsed as they come, so that reading it costs little more memory than the list it gives. Numbers
+// are read and written in the C locale whatever the user's locale.
 #pragma once
 
 #include "presentation/trial_record.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +30,48 @@ struct TrialFileError
     std::string strSystem{}; // when it could not be opened or read: the system's words alone
 };
 
+// The size of the blocks ReadTrialFile reads a file in.
+constexpr std::size_t TRIAL_FILE_BLOCK_BYTES = std::size_t(256) << 10;
+
+// What ReadTrialFile tells of the bytes of a file it accepted: hashed while they were read, so
+// that the session log can name exactly the bytes that were parsed without keeping them.
+struct TrialFileBytes
+{
+    std::uint64_t nBytes = 0;
+    std::string strSha256; // lower-case hex
+};
+
+// The parser behind ParseTrialFile and ReadTrialFile. It takes the text in pieces of any size,
+// cut anywhere (inside a number, at a record's end, inside white space), and gives the same
+// records or the same error as ParseTrialFile on the whole text. Between pieces it keeps only the
+// start of a number cut by the end of the last piece.
+class CTrialFileParser
+{
+public:
+    // nExpectedBytes is the size the whole text is expected to have (0 when unknown); with it the
+    // list is reserved once, from the first record's length, instead of growing by copies.
+    explicit CTrialFileParser(std::uint64_t nExpectedBytes = 0);
+    // The next piece of the text. False once a problem has been found; later pieces are ignored.
+    bool Feed(const char* data, std::size_t size);
+    // The end of the text. On success fills *pRecords (replacing its contents) and returns true;
+    // otherwise fills *pError and leaves *pRecords untouched. Call once.
+    bool Finish(std::vector<TrialRecord>* pRecords, TrialFileError* pError);
+
+private:
+    // Parses text that holds only whole numbers: its end is white space or the end of the text.
+    bool ParseWhole(const char* begin, const char* end, std::uint64_t nOffset);
+    bool Fail(int nRecord, int nNumber, std::string token, std::string reason);
+
+    std::vector<TrialRecord> m_records;
+    int m_nRead = 0;           // numbers read so far of the record being read, records.back()
+    std::string m_strCut;      // the start of a number cut by the end of the last piece
+    std::uint64_t m_nFed = 0;  // bytes given so far
+    std::uint64_t m_nExpected; // see the constructor
+    bool m_bStarted = false;   // the start of the text has been parsed
+    bool m_bFailed = false;
+    TrialFileError m_error;
+};
+
 // Parses a whole trial file held in memory. On success fills *pRecords (replacing its contents) and
 // returns true; on failure returns false, fills *pError and leaves *pRecords untouched.
 //
@@ -42,11 +87,13 @@ struct TrialFileError
 bool ParseTrialFile(std::string_view text, std::vector<TrialRecord>* pRecords,
                     TrialFileError* pError);
 
-// Reads the whole file at 'path' and parses it as ParseTrialFile does. A file that cannot be opened
-// or read gives nRecord 0 and a reason that includes the system's description of the failure.
-// A good file's bytes are handed back in *pBytes when it is given.
+// Reads the file at 'path' in blocks of nBlockBytes and parses it as ParseTrialFile does the whole
+// text. A file that cannot be opened or read gives nRecord 0 and a reason that includes the
+// system's description of the failure; reading stops at the first problem of the text. For a good
+// file, *pBytes (when given) receives its size and SHA-256.
 bool ReadTrialFile(const std::string& path, std::vector<TrialRecord>* pRecords,
-                   TrialFileError* pError, std::string* pBytes = nullptr);
+                   TrialFileError* pError, TrialFileBytes* pBytes = nullptr,
+                   std::size_t nBlockBytes = TRIAL_FILE_BLOCK_BYTES);
 
 // One line such as "record 3, number 17 ('1.2.3'): not a number". Control characters of the token
 // are shown as \xNN so that the line stays one line.

@@ -136,7 +136,7 @@ bool CHalvrenView::InstallTrialFile(const std::string& path)
     // same reader as --check and --trials.
     std::vector<TrialRecord> records;
     TrialFileError error;
-    std::string bytes;
+    TrialFileBytes bytes;
     if (!ReadTrialFile(path, &records, &error, &bytes))
     {
         // A file that could not be opened at all is reported as such; one that was read but

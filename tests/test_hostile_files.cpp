@@ -14,6 +14,7 @@
 #include "headless_session.h"
 #include "presentation/parameters_dialog.h"
 #include "presentation/subject_dialog.h"
+#include "presentation/trial_file.h"
 #include "presentation/trial_record.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,19 @@ std::string RecordsScaled(int nRecords, int nRecord, int nFirst, int nLast, int 
             out += (out.empty() ? "" : " ") + number;
     }
     return out + "\n";
+}
+
+// Two records, number 2 of the second replaced by 'second' and starting nBefore bytes before the
+// end of the first block the trial reader reads (white space fills the gap); with nBefore 0, the
+// first record's line end is the block's last byte instead.
+std::string AtBlockEnd(const std::string& second, std::size_t nBefore)
+{
+    const std::string first = Records(1, " ", "");
+    std::string text = Records(2, " ", "\n", 2, 2, second);
+    if (nBefore == 0)
+        return std::string(TRIAL_FILE_BLOCK_BYTES - first.size() - 1, ' ') +
+               text.insert(first.size(), "\n");
+    return text.insert(first.size(), TRIAL_FILE_BLOCK_BYTES - nBefore - first.size() - 3, ' ');
 }
 
 // The first 102 numbers of a record: one short.
@@ -225,6 +239,14 @@ std::vector<HostileFile> HostileFiles()
          {"record 1, number 1 ('4.0')", "whole number"}, 0, {SETUP_VERSION}, 0},
         {"a record cut short by one number", Made::Contents, CutRecord(), "cut.tvl",
          {"record 1, number 103", "ends after 102"}, 0, {SETUP_VERSION}, 0},
+        // Numbers and a record's end at the end of the first block the trial reader reads.
+        {"a number cut by the end of a block", Made::Contents, AtBlockEnd("2.25", 2),
+         "cut-number.tvl", {}, 2, {SETUP_VERSION}, 0},
+        {"1e400 cut by the end of a block after 1e4", Made::Contents, AtBlockEnd("1e400", 3),
+         "cut-1e400.tvl", {"record 2, number 2 ('1e400')", "out of the range of a double"}, 0,
+         {SETUP_VERSION}, 0},
+        {"a record ending at the end of a block", Made::Contents, AtBlockEnd("2.25", 0),
+         "block-end.tvl", {}, 2, {SETUP_VERSION}, 0},
         {"10 000 good records with one bad number in the middle", Made::Contents,
          Records(10000, " ", "\n", 5000, 50, "5x0"), "many.tvl",
          {"record 5000, number 50 ('5x0')", "not a number"}, 0, {SETUP_VERSION}, 0},

@@ -1,6 +1,7 @@
 // Tests of the trial-file reader and writer: layouts of white space, the number grammar, every
 // refusal with the place it reports, round trips at full precision, a large file, reading from
-// disk, the error lines, and independence from the user's locale.
+// disk in blocks of any size, the error lines, and independence from the user's locale.
+#include "presentation/session_log.h"
 #include "presentation/trial_file.h"
 #include "scenes/data/built_in_trials.h"
 
@@ -463,6 +464,122 @@ TEST(TrialFileRead, UnreadableFilesAreReportedWithTheSystemsReason)
         EXPECT_EQ(DescribeTrialFileError(c.path, error), c.path + ": " + error.strReason);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].nTag, 12345);
+    }
+}
+
+namespace
+{
+
+// Writes 'text' to a file of the test's own and returns its path.
+std::string WriteTrialFile(const std::string& name, const std::string& text)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Reading a file in blocks of any size gives what parsing the whole text gives: the same records
+// bit for bit, or the same error at the same place; and the size and hash of what was read.
+void ExpectSameAsWhole(const std::string& text, const std::string& path, std::size_t nBlock)
+{
+    SCOPED_TRACE("blocks of " + std::to_string(nBlock) + " bytes");
+    std::vector<TrialRecord> whole = Sentinel();
+    TrialFileError wholeError;
+    const bool bWhole = ParseTrialFile(text, &whole, &wholeError);
+
+    std::vector<TrialRecord> records = Sentinel();
+    TrialFileError error;
+    TrialFileBytes bytes;
+    const bool bRead = ReadTrialFile(path, &records, &error, &bytes, nBlock);
+    ASSERT_EQ(bRead, bWhole) << DescribeTrialFileError(error) << " / "
+                             << DescribeTrialFileError(wholeError);
+    if (!bRead)
+    {
+        EXPECT_EQ(DescribeTrialFileError(error), DescribeTrialFileError(wholeError));
+        EXPECT_EQ(error.nRecord, wholeError.nRecord);
+        EXPECT_EQ(error.nNumber, wholeError.nNumber);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].nTag, 12345) << "a refused file must leave the list as it was";
+        return;
+    }
+    ASSERT_EQ(records.size(), whole.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_TRUE(SameRecord(records[i], whole[i])) << "record " << i + 1;
+    EXPECT_EQ(bytes.nBytes, text.size());
+    EXPECT_EQ(bytes.strSha256, Sha256Hex(text));
+}
+
+} // namespace
+
+TEST(TrialFileRead, EveryInputReadInBlocksOfAnySize)
+{
+    for (const ParseCase& c : ParseCases())
+    {
+        SCOPED_TRACE(c.name);
+        const std::string text = TextOf(c);
+        const std::string path = WriteTrialFile("trial_file_blocks.tvl", text);
+        for (std::size_t nBlock : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7),
+                                   std::size_t(64), std::size_t(1000), TRIAL_FILE_BLOCK_BYTES})
+            ExpectSameAsWhole(text, path, nBlock);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(TrialFileRead, BlockBoundaries)
+{
+    const std::string one = FormatTrialFile({BUILT_IN_TRIALS[2]});
+    const std::string two = FormatTrialFile({BUILT_IN_TRIALS[3]});
+    // Where the second record's second number starts: "TAG NUMBER ...".
+    const std::size_t nSecond = one.size() + two.find(' ') + 1;
+    std::string outOfRange = one + two;
+    outOfRange.replace(nSecond, two.find(' ', two.find(' ') + 1) - two.find(' ') - 1, "1e400");
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::size_t nBlock;
+    };
+    const Case cases[] = {
+        // The first record's line end is the last byte of the first block; then without it,
+        // the last digit of the record the last byte.
+        {"a record ending exactly at a block's end", one + two, one.size()},
+        {"a record's last digit at a block's end", one.substr(0, one.size() - 1) + " " + two,
+         one.size() - 1},
+        {"a number cut after its first character", one + two, nSecond + 1},
+        {"a number cut before its last character", one + two, nSecond + 4},
+        {"a number cut across several blocks", one + two, 3},
+        // Taken as far as the cut, "1e4" would be a number and "00" the next.
+        {"an out-of-range number cut after its exponent's first digit", outOfRange, nSecond + 3},
+        {"white space cut between blocks", one + "\r\n \t" + two, one.size() + 1},
+        {"a byte-order mark cut into bytes", "\xEF\xBB\xBF" + one, 1},
+        {"a byte-order mark cut after two bytes", "\xEF\xBB\xBF" + one, 2},
+        {"a record cut short at a block's end", one + two.substr(0, two.rfind(' ')),
+         one.size() + two.rfind(' ')},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteTrialFile("trial_file_boundary.tvl", c.text);
+        ExpectSameAsWhole(c.text, path, c.nBlock);
+        std::remove(path.c_str());
+    }
+
+    // The pieces a caller hands the parser may be cut anywhere too: at every byte of two records.
+    const std::string text = one + two;
+    std::vector<TrialRecord> whole;
+    TrialFileError error;
+    ASSERT_TRUE(ParseTrialFile(text, &whole, &error)) << DescribeTrialFileError(error);
+    for (std::size_t nCut = 0; nCut <= text.size(); ++nCut)
+    {
+        CTrialFileParser parser(text.size());
+        parser.Feed(text.data(), nCut);
+        parser.Feed(text.data() + nCut, text.size() - nCut);
+        std::vector<TrialRecord> records;
+        ASSERT_TRUE(parser.Finish(&records, &error))
+            << "cut at byte " << nCut << ": " << DescribeTrialFileError(error);
+        ASSERT_EQ(records.size(), 2u) << "cut at byte " << nCut;
+        EXPECT_TRUE(SameRecord(records[0], whole[0]) && SameRecord(records[1], whole[1]))
+            << "cut at byte " << nCut;
     }
 }
 

@@ -21,6 +21,7 @@
 
 struct TrialRecord;
 struct SetupValues;
+struct TrialFileBytes;
 class CDisplayObject;
 
 // Presentation modes.
@@ -180,7 +181,7 @@ public:
     // --- the record of a session with a subject ----------------------------------------------
     // A trial list installed with a subject begins a session (its trial file's path and bytes);
     // every trial shown is one row, ended by how it was left; the session ends when the list is.
-    void BeginSession(const std::string& path, const std::string& bytes);
+    void BeginSession(const std::string& path, const TrialFileBytes& bytes);
     void RecordTrialShown();
     void RecordTrialEnded(const char* pszHow);
     void EndSession(const char* pszHow);

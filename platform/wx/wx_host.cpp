@@ -21,6 +21,7 @@
 // ignored; a minimised window reports no size.
 #include "platform/wx/wx_host.h"
 
+#include "platform/heap_setting.h"
 #include "platform/task_queue.h"
 #include "platform/wx/wx_internal.h"
 
@@ -1217,7 +1218,7 @@ std::unique_ptr<CDesktopHost> CreateWxHost(int& argc, char** argv, std::string* 
     // default trim threshold (raised only once a large block happens to be freed) the top of the
     // heap goes back to the system after each frame and is faulted in again during the next,
     // some 1500 page faults and 8 ms a frame at 1920 x 1080. A fixed threshold keeps it.
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    UseProgramHeapSetting();
     std::string ignored;
     std::string& err = error ? *error : ignored;
     static bool s_bStarted = false;
