@@ -32,9 +32,13 @@ constexpr int EXIT_START = kDisplayExitCode;
 // The application on 'host', from its start to the end of the host's event loop.
 template <typename Host>
 int RunApplication(Host& host, const StartOptions& start, const std::string& strDocument,
-                   CHalvrenApp** ppApp = nullptr)
+                   bool bMonitorGiven, CHalvrenApp** ppApp = nullptr)
 {
-    CHalvrenApp app(host, host.OpenSettings(kSettingsCompany, kAppName), start);
+    std::unique_ptr<CSettingsStore> pSettings = host.OpenSettings(kSettingsCompany, kAppName);
+    // Without --monitor, the monitor the settings keep, if any.
+    if (!bMonitorGiven && pSettings)
+        TakeKeptMonitor(host, *pSettings, std::cerr);
+    CHalvrenApp app(host, std::move(pSettings), start);
     if (ppApp)
         *ppApp = &app;
     const int nCode = host.Run(app, [&] { return app.InitInstance(strDocument) != FALSE; });
@@ -244,7 +248,7 @@ int main(int argc, char** argv)
         }
         else
             DriveScript(host, view, std::move(steps));
-        return RunApplication(host, start, options.strDocument, &pApp);
+        return RunApplication(host, start, options.strDocument, options.nMonitor > 0, &pApp);
     }
 
     auto host = CreateWxHost(argc, argv, &error);
@@ -256,5 +260,5 @@ int main(int argc, char** argv)
     int nExit = 0;
     if (!TakeMonitorOptions(*host, options, &nExit))
         return nExit;
-    return RunApplication(*host, start, options.strDocument);
+    return RunApplication(*host, start, options.strDocument, options.nMonitor > 0);
 }

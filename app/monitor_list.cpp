@@ -1,6 +1,9 @@
 #include "app/monitor_list.h"
+#include "platform/settings_store.h"
 
 #include "platform/printable.h"
+
+#include <ostream>
 
 #include <cstdio>
 
@@ -44,4 +47,28 @@ int ChooseMonitor(const std::vector<MonitorInfo>& monitors, int nNumber, std::st
              ? std::string("the desktop reports none.")
              : (monitors.size() == 1 ? "the one monitor is " : "the monitors are ") + there + ".");
     return -1;
+}
+
+bool TakeKeptMonitor(CHost& host, CSettingsStore& settings, std::ostream& warnings)
+{
+    const std::string kept = settings.GetString("Display", "Monitor", std::string());
+    if (kept.empty())
+        return false;
+    int nNumber = 0;
+    bool bNumber = kept.size() <= 4;
+    for (const char c : kept)
+        bNumber = bNumber && c >= '0' && c <= '9';
+    if (bNumber)
+        nNumber = std::stoi(kept);
+    std::string error;
+    const int nIndex = bNumber ? ChooseMonitor(host.Monitors(), nNumber, &error) : -1;
+    if (nIndex < 0)
+    {
+        warnings << "halvren: the settings keep Monitor=" << Printable(kept)
+                 << " under [Display], which is not a monitor here; the primary monitor is used."
+                 << (bNumber ? " " + error : std::string()) << '\n';
+        return false;
+    }
+    host.SetMonitor(nIndex);
+    return true;
 }

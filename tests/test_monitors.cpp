@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace
 {
@@ -206,4 +207,54 @@ TEST(Monitors, OnlyAPlausibleReportedSizeIsOffered)
     session.Host().Command(ID_PARAMETERS);
     EXPECT_EQ(hint, "this monitor reports no size");
     EXPECT_EQ(width, "28.7");
+}
+
+TEST(Monitors, TheSettingsCanKeepTheMonitor)
+{
+    // A store that holds one kept value.
+    class KeptStore : public CSettingsStore
+    {
+    public:
+        explicit KeptStore(std::string value) : m_value(std::move(value)) {}
+        std::string GetString(const std::string& section, const std::string& key,
+                              const std::string& def) override
+        {
+            return section == "Display" && key == "Monitor" ? m_value : def;
+        }
+        bool WriteString(const std::string&, const std::string&, const std::string&) override
+        {
+            return false;
+        }
+        void DeleteEntry(const std::string&, const std::string&) override {}
+        bool Flush() override { return true; }
+        std::string Location() const override { return std::string(); }
+
+    private:
+        std::string m_value;
+    };
+    struct Case
+    {
+        const char* value;
+        int nMonitorAfter; // index of the monitor the host is on afterwards
+        bool bWarned;
+    };
+    // The projector (index 1) is the primary monitor the host starts on.
+    const Case cases[] = {
+        {"", 1, false},  {"1", 0, false},   {"2", 1, false},
+        {"3", 1, true},  {"0", 1, true},    {"two", 1, true},
+        {"-1", 1, true}, {"99999", 1, true}, {"1\x1b[2J", 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        CHeadlessHost host(TwoMonitors());
+        ASSERT_EQ(host.CurrentMonitor(), 1);
+        KeptStore store(c.value);
+        std::ostringstream warnings;
+        TakeKeptMonitor(host, store, warnings);
+        EXPECT_EQ(host.CurrentMonitor(), c.nMonitorAfter);
+        EXPECT_EQ(!warnings.str().empty(), c.bWarned) << warnings.str();
+        // What the settings hold is shown as data.
+        EXPECT_EQ(warnings.str().find('\x1b'), std::string::npos);
+    }
 }
