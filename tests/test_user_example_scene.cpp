@@ -270,8 +270,10 @@ TEST(UserExampleScene, TheChainShowsTheFilesExamplesInOrderAndEndsAfterTheLast)
         EXPECT_TRUE(SameMatrix(v->m_matStart, startRot));
         EXPECT_TRUE(SameMatrix(v->m_matObjectRot[0], startRot));
         for (const auto& [key, value] : v->DescribeFrame())
+        {
             if (key == "Example")
                 EXPECT_EQ(value, std::to_string(example + 1) + " of 2");
+        }
         // Enter turns both objects as it turns the chair; S puts them back.
         s.Host().Key(VK_RETURN);
         s.Host().Tick(3);
