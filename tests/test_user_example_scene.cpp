@@ -272,7 +272,9 @@ TEST(UserExampleScene, TheChainShowsTheFilesExamplesInOrderAndEndsAfterTheLast)
         for (const auto& [key, value] : v->DescribeFrame())
         {
             if (key == "Example")
+            {
                 EXPECT_EQ(value, std::to_string(example + 1) + " of 2");
+            }
         }
         // Enter turns both objects as it turns the chair; S puts them back.
         s.Host().Key(VK_RETURN);
