@@ -15,6 +15,13 @@ struct PixelBox
     double CentreX() const { return (left + right) / 2.0; }
 };
 
+// The image points' red, and the cloud's and the titles' pure white.
+inline bool IsRed(const HeadlessFrame::Rgb& c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+inline bool IsPureWhite(const HeadlessFrame::Rgb& c)
+{
+    return c.r == 255 && c.g == 255 && c.b == 255;
+}
+
 // Pixels whose brightest channel exceeds 'threshold', within the given region.
 inline PixelBox LitBox(const HeadlessFrame& frame, int threshold = 128, int x0 = 0, int y0 = 0,
                        int x1 = -1, int y1 = -1)

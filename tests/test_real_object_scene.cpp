@@ -31,14 +31,6 @@ HeadlessOptions Window(int cx, int cy, int screenX = 1024, int screenY = 768)
     return o;
 }
 
-bool IsRed(const HeadlessFrame::Rgb& c)
-{
-    return c.r > 200 && c.g < 60 && c.b < 60;
-}
-bool IsPureWhite(const HeadlessFrame::Rgb& c)
-{
-    return c.r == 255 && c.g == 255 && c.b == 255;
-}
 bool IsLit(const HeadlessFrame::Rgb& c)
 {
     return std::max({c.r, c.g, c.b}) > 20;

@@ -32,14 +32,6 @@ HeadlessOptions Window(int cx, int cy)
     return o;
 }
 
-bool IsRed(const HeadlessFrame::Rgb& c)
-{
-    return c.r > 200 && c.g < 60 && c.b < 60;
-}
-bool IsPureWhite(const HeadlessFrame::Rgb& c)
-{
-    return c.r == 255 && c.g == 255 && c.b == 255;
-}
 // The lit mesh: a neutral grey, never pure white.
 bool IsGrey(const HeadlessFrame::Rgb& c)
 {
