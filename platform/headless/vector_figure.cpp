@@ -1,5 +1,7 @@
 #include "platform/headless/vector_figure.h"
 
+#include "platform/safe_write.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gl2ps.h>
@@ -8,10 +10,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 void VectorFigureText(const char* pszText)
 {
@@ -123,33 +124,21 @@ bool WriteVectorFigure(const std::string& path, VectorFormat format, const std::
                        int nWidth, int nHeight, const std::function<void()>& paint,
                        std::string* pError)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-    {
-        *pError = "cannot write in the folder of " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // A figure gets the permissions of any file the user makes, not those of a temporary one.
-    const mode_t nMask = umask(0);
-    umask(nMask);
-    fchmod(fd, 0666 & ~nMask);
-    std::FILE* pFile = fdopen(fd, "wb");
-    if (!pFile)
-    {
-        close(fd);
-        unlink(temp.c_str());
-        *pError = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    // The figure is made in memory, larger buffers tried until gl2ps's fits, and written as every
+    // file the program makes is (WriteFileSafely).
+    std::string bytes;
     GLint viewport[4] = {0, 0, nWidth, nHeight};
-    GLint nBuffer = 1 << 20;
     GLint nState = GL2PS_OVERFLOW;
-    while (nState == GL2PS_OVERFLOW && nBuffer <= (1 << 28))
+    for (GLint nBuffer = 1 << 20; nState == GL2PS_OVERFLOW && nBuffer <= (1 << 28); nBuffer *= 2)
     {
-        std::rewind(pFile);
-        if (ftruncate(fileno(pFile), 0) != 0)
-            break;
+        char* pData = nullptr;
+        std::size_t nSize = 0;
+        std::FILE* pFile = open_memstream(&pData, &nSize);
+        if (!pFile)
+        {
+            *pError = "cannot make the vector figure " + path + ": " + std::strerror(errno);
+            return false;
+        }
         // The background as cleared; primitives sorted back to front in a BSP tree, and those
         // that others hide dropped, as the depth test drops them on the screen.
         nState = gl2psBeginPage(title.c_str(), "Halvren", viewport,
@@ -157,23 +146,30 @@ bool WriteVectorFigure(const std::string& path, VectorFormat format, const std::
                                 GL2PS_DRAW_BACKGROUND | GL2PS_OCCLUSION_CULL | GL2PS_BEST_ROOT |
                                     GL2PS_SILENT,
                                 GL_RGBA, 0, nullptr, 0, 0, 0, nBuffer, pFile, path.c_str());
-        if (nState != GL2PS_SUCCESS)
-            break;
-        GLfloat fLineWidth = 1.0f;
-        glGetFloatv(GL_LINE_WIDTH, &fLineWidth);
-        gl2psLineWidth(fLineWidth);
-        paint();
-        nState = gl2psEndPage();
-        nBuffer *= 2;
+        if (nState == GL2PS_SUCCESS)
+        {
+            GLfloat fLineWidth = 1.0f;
+            glGetFloatv(GL_LINE_WIDTH, &fLineWidth);
+            gl2psLineWidth(fLineWidth);
+            paint();
+            nState = gl2psEndPage();
+        }
+        const bool bClosed = std::fclose(pFile) == 0;
+        if (nState == GL2PS_SUCCESS && bClosed)
+            bytes.assign(pData, nSize);
+        else if (nState == GL2PS_SUCCESS)
+            nState = GL2PS_ERROR;
+        std::free(pData);
     }
-    const bool bWritten =
-        nState == GL2PS_SUCCESS && std::fflush(pFile) == 0 && fsync(fileno(pFile)) == 0;
-    const bool bClosed = std::fclose(pFile) == 0;
-    if (!bWritten || !bClosed || std::rename(temp.c_str(), path.c_str()) != 0)
+    if (nState != GL2PS_SUCCESS)
     {
-        unlink(temp.c_str());
-        *pError = nState == GL2PS_SUCCESS ? "cannot write " + path + ": " + std::strerror(errno)
-                                          : "cannot make the vector figure " + path;
+        *pError = "cannot make the vector figure " + path;
+        return false;
+    }
+    SafeWriteError writeError;
+    if (!WriteFileSafely(path, bytes, &writeError))
+    {
+        *pError = "cannot write " + path + ": " + writeError.strDetail;
         return false;
     }
     return true;
