@@ -1,4 +1,4 @@
-// What the tests of the geometry functions share: one table runner, comparisons of vectors, the
+// What the tests share about geometry: one table runner, comparisons of vectors and rotations, the
 // contents of a display object, and two small objects (three stacked boxes) to build and fit.
 #pragma once
 
@@ -13,6 +13,16 @@
 
 #include <cstddef>
 #include <vector>
+
+// Whether two rotations are the same to the last bit.
+inline bool SameMatrix(const CMatrix3& a, const CMatrix3& b)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (a.m[r][c] != b.m[r][c])
+                return false;
+    return true;
+}
 
 // Runs check(row) on every row of a table, each under its name, so that a failure says which row.
 template <typename Row, std::size_t N, typename Check>

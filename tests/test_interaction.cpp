@@ -1,4 +1,5 @@
 // The timer, the mouse and the keys, through the view on the headless host.
+#include "geometry_support.h"
 #include "headless_session.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,6 @@ void ExpectMatrixNear(const CMatrix3& a, const CMatrix3& b, double tol = 1e-12)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(a.m[r][c], b.m[r][c], tol) << "element " << r << "," << c;
-}
-
-bool SameMatrix(const CMatrix3& a, const CMatrix3& b)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (a.m[r][c] != b.m[r][c])
-                return false;
-    return true;
 }
 
 class InteractionTest : public testing::Test

@@ -4,6 +4,7 @@
 // each other on rendered frames (image points on the drawn contours, each cloud covering the
 // left pane's chair).
 #include "frame_probe.h"
+#include "geometry_support.h"
 #include "headless_session.h"
 #include "platform/headless/png_writer.h"
 #include "scenes/data/real_datasets.h"
@@ -93,15 +94,6 @@ CMatrix3 Axis(int axis, double degrees)
     CMatrix3 m;
     m.SetAxisRotation(axis, degrees);
     return m;
-}
-
-bool SameMatrix(const CMatrix3& a, const CMatrix3& b)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (a.m[r][c] != b.m[r][c])
-                return false;
-    return true;
 }
 
 // What the paint handler does around a scene: a cleared frame, then the drawing, then the swap.

@@ -3,6 +3,7 @@
 // trial list, and the start orientations each example brings.
 #include "frame_probe.h"
 #include "geometry/display_object.h"
+#include "geometry_support.h"
 #include "headless_session.h"
 #include "presentation/start_options.h"
 #include "scenes/data/built_in_trials.h"
@@ -12,15 +13,6 @@
 
 namespace
 {
-bool SameMatrix(const CMatrix3& a, const CMatrix3& b)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (a.m[r][c] != b.m[r][c])
-                return false;
-    return true;
-}
-
 CMatrix3 Identity()
 {
     CMatrix3 m;

@@ -3,6 +3,7 @@
 // pair a triangle, and the chain of examples with its keys and its end.
 #include "examples_support.h"
 #include "frame_probe.h"
+#include "geometry_support.h"
 #include "headless_session.h"
 #include "trial_support.h"
 
@@ -74,15 +75,6 @@ CMatrix3 Identity()
     CMatrix3 m;
     m.SetAxisRotation(ROTATE_NONE, 0.0);
     return m;
-}
-
-bool SameMatrix(const CMatrix3& a, const CMatrix3& b)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (a.m[r][c] != b.m[r][c])
-                return false;
-    return true;
 }
 
 std::string ShippedExample()
