@@ -246,6 +246,8 @@ public:
     POINT m_ptDragLast;
     unsigned int m_nFontListBase = 0;
     GLYPHMETRICSFLOAT m_agmf[256] = {};
+    // The face the lists are compiled from, open until the last of them is compiled.
+    COutlineFont m_outlineFont;
     // Whether the font lists hold glyphs. Without any font to build them from, text is skipped
     // (after one warning) and everything else is drawn.
     bool m_bOutlineFontUsable = false;
