@@ -31,10 +31,20 @@ int CHalvrenView::OnCreate()
     if (!SetupPixelFormat())
         return 0; // the window opens without a rendering context
     CreateRGBPalette();
-    m_hRC = Host().CreateContext();
-    InitGL();
+    // The rendering context and the GL state follow once the window is shown (OnShown): made
+    // while the window manager maps the window, they are ready by its first paint.
+    m_bContextWanted = true;
     Host().StartTimer(VIEW_TIMER_MS);
     return 0;
+}
+
+void CHalvrenView::OnShown()
+{
+    if (!m_bContextWanted)
+        return;
+    m_bContextWanted = false;
+    m_hRC = Host().CreateContext();
+    InitGL();
 }
 
 bool CHalvrenView::SetupPixelFormat()
