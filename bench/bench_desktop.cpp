@@ -600,6 +600,11 @@ int main(int argc, char** argv)
         programs[0],
         {"minimal", "^Halvren baseline$", {o.minimal, "--repaint-ms", "100"}},
     };
+    // The baseline drawing one primitive of each kind Halvren's frames hold, in its state: the
+    // driver memory any program drawing such frames pays, for the memory rows only.
+    const Program drawingKinds = {"minimal drawing one of each kind",
+                                  "^Halvren baseline$",
+                                  {o.minimal, "--repaint-ms", "100", "--draw-kinds"}};
     const unsigned w = static_cast<unsigned>(o.width), h = static_cast<unsigned>(o.height);
 
     // Start-up: one untimed start of each (page cache, font cache), then alternating starts.
@@ -677,8 +682,8 @@ int main(int argc, char** argv)
             minimal = bench::Format("minimal %.0f ms", stepM);
         else if (stepM >= 0)
             minimal = "the minimal program takes it in another order";
-        bench::Row("3", std::string("  share of start-up: ") + StepName(m, afterH), stepH / fullH, "-", "-",
-                   bench::Format("Halvren %.0f ms; ", stepH) + minimal);
+        bench::Row("3", std::string("  share of start-up: ") + StepName(m, afterH), stepH / fullH,
+                   "-", "-", bench::Format("Halvren %.0f ms; ", stepH) + minimal);
     }
 
     // Long runs, alternating.
@@ -697,6 +702,13 @@ int main(int argc, char** argv)
         }
     if (runs[0].empty() || runs[1].empty())
         return 1;
+    std::vector<LongRun> kindRuns;
+    for (int round = 0; round < o.longRuns; ++round)
+    {
+        LongRun r = RunLong(o, drawingKinds, "long-kinds-" + std::to_string(round), false);
+        if (r.bOk)
+            kindRuns.push_back(r);
+    }
     const auto medianOf = [&](int p, const std::function<double(const LongRun&)>& f)
     {
         std::vector<double> v;
@@ -755,6 +767,36 @@ int main(int argc, char** argv)
         bench::Row("4", std::string("  resident at the end: ") + kind + ", Halvren - minimal (MB)",
                    (h - m) / 1024, "-", "-",
                    bench::Format("Halvren %.1f MB, minimal %.1f MB", h / 1024, m / 1024));
+    }
+    // Against the baseline drawing one primitive of each kind: what is left is the memory of
+    // Halvren's own frames (their many triangles) and of Halvren itself.
+    if (!kindRuns.empty())
+    {
+        const auto kindMedian = [&](const std::function<double(const LongRun&)>& f)
+        {
+            std::vector<double> v;
+            for (const LongRun& r : kindRuns)
+                v.push_back(f(r));
+            return bench::Median(v);
+        };
+        const double kindRss = kindMedian([](const LongRun& r) { return r.rssKb; });
+        bench::Row("4",
+                   "steady resident memory: Halvren / minimal drawing one primitive of each kind",
+                   rss[0] / kindRss, "-", "-",
+                   bench::Format("Halvren %.1f MB, that baseline %.1f MB; medians of %zu runs",
+                                 rss[0] / 1024, kindRss / 1024, kindRuns.size()));
+        for (const char* kind : {"OpenGL driver code", "heap", "other anonymous"})
+        {
+            const double h = medianOf(0, [kind](const LongRun& r)
+                                      { return r.byKind.count(kind) ? r.byKind.at(kind) : 0.0; });
+            const double m = kindMedian([kind](const LongRun& r)
+                                        { return r.byKind.count(kind) ? r.byKind.at(kind) : 0.0; });
+            bench::Row("4",
+                       std::string("  resident at the end: ") + kind +
+                           ", Halvren - minimal drawing one of each kind (MB)",
+                       (h - m) / 1024, "-", "-",
+                       bench::Format("Halvren %.1f MB, that baseline %.1f MB", h / 1024, m / 1024));
+        }
     }
     const double faults[2] = {medianOf(0, [](const LongRun& r) { return r.faultsPerFrame; }),
                               medianOf(1, [](const LongRun& r) { return r.faultsPerFrame; })};
