@@ -231,6 +231,12 @@ void CHalvrenApp::OnCommand(UINT nID)
         OnCmdMsg(nID);
 }
 
+void CHalvrenApp::OnShown()
+{
+    if (m_pView)
+        m_pView->OnShown();
+}
+
 void CHalvrenApp::OnClose()
 {
     if (!m_pView)

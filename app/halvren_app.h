@@ -57,6 +57,7 @@ public:
     void OnKeyUp(UINT nVirtKey, UINT nRepeat) override;
     void OnCommand(UINT nID) override;
     void OnClose() override;
+    void OnShown() override;
 
     CHost& Host() const { return m_host; }
     // Null before InitInstance and once the main window has closed.

@@ -356,8 +356,10 @@ const char* const MILESTONES[] = {
 };
 
 // The step that ends at each milestone, as the table names it.
-const char* StepName(const std::string& milestone)
+const char* StepName(const std::string& milestone, const std::string& after)
 {
+    if (milestone == "window shown" && after == "font begun")
+        return "outline font opened (fontconfig, FreeType, metrics), frame shown";
     static const std::map<std::string, const char*> names = {
         {"main", "loading the libraries (exec to main)"},
         {"toolkit started", "toolkit start (GTK, X connection)"},
@@ -393,21 +395,24 @@ Startup ReadStartup(const Child& c, const ProbeLog& log, const Options& o)
     s.at["context current"] = ms(log.First("leave", {"glXMakeCurrent", "glXMakeContextCurrent"}));
     // The outline font is the only user of the GLU tessellator; its step begins with the first
     // call into fontconfig or FreeType after the context is current (GTK uses both as well,
-    // for its own text, at other times) and ends when the last tessellator is deleted.
+    // for its own text, at other times) and ends when the last tessellator is deleted. A font
+    // that compiles its glyphs as they are drawn, and the rest after the first frame, deletes
+    // its tessellator only then: its step (opening the face, the metrics) has no end of its
+    // own and runs on into the frame's showing.
     const std::uint64_t current = log.First("leave", {"glXMakeCurrent", "glXMakeContextCurrent"});
     const std::uint64_t tessellated = log.LastBefore("leave", "gluDeleteTess", firstSwap);
+    const std::uint64_t firstClear = log.clears.empty() ? 0 : log.clears.front();
+    const std::uint64_t fontEnd = tessellated ? tessellated : firstClear;
     std::uint64_t fontBegun = 0;
     for (const Mark& m : log.marks)
         if (m.what == "enter" && (m.name == "FcInit" || m.name == "FT_Init_FreeType") &&
-            m.t >= current && m.t < tessellated && (fontBegun == 0 || m.t < fontBegun))
+            m.t >= current && m.t < fontEnd && (fontBegun == 0 || m.t < fontBegun))
             fontBegun = m.t;
-    if (fontBegun && tessellated)
-    {
+    if (fontBegun)
         s.at["font begun"] = ms(fontBegun);
+    if (fontBegun && tessellated)
         s.at["font built"] = ms(tessellated);
-    }
     // GDK maps a top-level window after its children: the last mapping before the first paint.
-    const std::uint64_t firstClear = log.clears.empty() ? 0 : log.clears.front();
     s.at["window shown"] = ms(log.LastBefore("enter", "XMapWindow", firstClear));
     s.at["first clear"] = ms(firstClear);
     s.at["first swap"] = ms(firstSwap);
@@ -595,6 +600,11 @@ int main(int argc, char** argv)
         programs[0],
         {"minimal", "^Halvren baseline$", {o.minimal, "--repaint-ms", "100"}},
     };
+    // The baseline drawing one primitive of each kind Halvren's frames hold, in its state: the
+    // driver memory any program drawing such frames pays, for the memory rows only.
+    const Program drawingKinds = {"minimal drawing one of each kind",
+                                  "^Halvren baseline$",
+                                  {o.minimal, "--repaint-ms", "100", "--draw-kinds"}};
     const unsigned w = static_cast<unsigned>(o.width), h = static_cast<unsigned>(o.height);
 
     // Start-up: one untimed start of each (page cache, font cache), then alternating starts.
@@ -655,7 +665,7 @@ int main(int argc, char** argv)
     const std::string n =
         bench::Format("medians of %zu and %zu starts", starts[0].size(), starts[1].size());
     bench::Row("3", "start-up to the first full-screen frame: Halvren / minimal", fullH / fullM,
-               "<= 1.30", bench::Meets(fullH / fullM, 1.3, true),
+               "<= 1.15", bench::Meets(fullH / fullM, 1.15, true),
                bench::Format("Halvren %.0f ms, minimal %.0f ms; %s", fullH, fullM, n.c_str()));
     bench::Row("3", "start-up to the first frame of any size: Halvren / minimal", firstH / firstM,
                "-", "-", bench::Format("Halvren %.0f ms, minimal %.0f ms", firstH, firstM));
@@ -672,8 +682,8 @@ int main(int argc, char** argv)
             minimal = bench::Format("minimal %.0f ms", stepM);
         else if (stepM >= 0)
             minimal = "the minimal program takes it in another order";
-        bench::Row("3", std::string("  share of start-up: ") + StepName(m), stepH / fullH, "-", "-",
-                   bench::Format("Halvren %.0f ms; ", stepH) + minimal);
+        bench::Row("3", std::string("  share of start-up: ") + StepName(m, afterH), stepH / fullH,
+                   "-", "-", bench::Format("Halvren %.0f ms; ", stepH) + minimal);
     }
 
     // Long runs, alternating.
@@ -692,6 +702,13 @@ int main(int argc, char** argv)
         }
     if (runs[0].empty() || runs[1].empty())
         return 1;
+    std::vector<LongRun> kindRuns;
+    for (int round = 0; round < o.longRuns; ++round)
+    {
+        LongRun r = RunLong(o, drawingKinds, "long-kinds-" + std::to_string(round), false);
+        if (r.bOk)
+            kindRuns.push_back(r);
+    }
     const auto medianOf = [&](int p, const std::function<double(const LongRun&)>& f)
     {
         std::vector<double> v;
@@ -750,6 +767,36 @@ int main(int argc, char** argv)
         bench::Row("4", std::string("  resident at the end: ") + kind + ", Halvren - minimal (MB)",
                    (h - m) / 1024, "-", "-",
                    bench::Format("Halvren %.1f MB, minimal %.1f MB", h / 1024, m / 1024));
+    }
+    // Against the baseline drawing one primitive of each kind: what is left is the memory of
+    // Halvren's own frames (their many triangles) and of Halvren itself.
+    if (!kindRuns.empty())
+    {
+        const auto kindMedian = [&](const std::function<double(const LongRun&)>& f)
+        {
+            std::vector<double> v;
+            for (const LongRun& r : kindRuns)
+                v.push_back(f(r));
+            return bench::Median(v);
+        };
+        const double kindRss = kindMedian([](const LongRun& r) { return r.rssKb; });
+        bench::Row("4",
+                   "steady resident memory: Halvren / minimal drawing one primitive of each kind",
+                   rss[0] / kindRss, "-", "-",
+                   bench::Format("Halvren %.1f MB, that baseline %.1f MB; medians of %zu runs",
+                                 rss[0] / 1024, kindRss / 1024, kindRuns.size()));
+        for (const char* kind : {"OpenGL driver code", "heap", "other anonymous"})
+        {
+            const double h = medianOf(0, [kind](const LongRun& r)
+                                      { return r.byKind.count(kind) ? r.byKind.at(kind) : 0.0; });
+            const double m = kindMedian([kind](const LongRun& r)
+                                        { return r.byKind.count(kind) ? r.byKind.at(kind) : 0.0; });
+            bench::Row("4",
+                       std::string("  resident at the end: ") + kind +
+                           ", Halvren - minimal drawing one of each kind (MB)",
+                       (h - m) / 1024, "-", "-",
+                       bench::Format("Halvren %.1f MB, that baseline %.1f MB", h / 1024, m / 1024));
+        }
     }
     const double faults[2] = {medianOf(0, [](const LongRun& r) { return r.faultsPerFrame; }),
                               medianOf(1, [](const LongRun& r) { return r.faultsPerFrame; })};

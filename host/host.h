@@ -149,4 +149,8 @@ public:
     // The close box, the window manager, or CloseMainWindow: the program lets its window go.
     // The host then leaves its event loop.
     virtual void OnClose() = 0;
+    // The main window has just been asked to show, once: the window manager now places and
+    // maps it, and its first paint comes when it has. What the first paint needs and the
+    // window does not (a rendering context) is best made here, while the window manager works.
+    virtual void OnShown() {}
 };

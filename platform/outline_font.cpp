@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -496,15 +497,14 @@ struct GlyphBuilder
         return FT_Get_Char_Index(font.face, unicode);
     }
 
-    // Compiles one list; the black box and advance go into *m.
-    void Build(unsigned code, GLuint list, GLYPHMETRICSFLOAT* m)
+    // The metrics of code's glyph into *m and, when pContours is given, its flattened outline.
+    void Measure(unsigned code, GLYPHMETRICSFLOAT* m, std::vector<std::vector<Point>>* pContours)
     {
         std::memset(m, 0, sizeof *m);
         unsigned unicode = 0;
         const CodeKind kind = ClassifyAnsi(code, &unicode);
         const FT_UInt index = kind == CodeKind::Character ? GlyphIndex(unicode) : 0;
 
-        std::vector<std::vector<Point>> contours;
         double advance = 0;
         if (kind == CodeKind::Control)
             advance = 0;
@@ -524,17 +524,31 @@ struct GlyphBuilder
                 m->gmfBlackBoxY = static_cast<float>((box.yMax - box.yMin) / kUnitsPerEm);
                 m->gmfptGlyphOrigin.x = static_cast<float>(box.xMin / kUnitsPerEm);
                 m->gmfptGlyphOrigin.y = static_cast<float>(box.yMax / kUnitsPerEm);
-                contours = FlattenOutline(&slot->outline);
+                if (pContours)
+                    *pContours = FlattenOutline(&slot->outline);
             }
         }
         m->gmfCellIncX = static_cast<float>(advance);
         m->gmfCellIncY = 0;
+    }
 
+    // Compiles one list: the glyph's filled outline, then the pen's advance.
+    void Emit(GLuint list, const GLYPHMETRICSFLOAT& m,
+              const std::vector<std::vector<Point>>& contours)
+    {
         glNewList(list, GL_COMPILE);
         if (!contours.empty())
             tessellator.Fill(contours);
-        glTranslatef(m->gmfCellIncX, m->gmfCellIncY, 0);
+        glTranslatef(m.gmfCellIncX, m.gmfCellIncY, 0);
         glEndList();
+    }
+
+    // Compiles one list; the black box and advance go into *m.
+    void Build(unsigned code, GLuint list, GLYPHMETRICSFLOAT* m)
+    {
+        std::vector<std::vector<Point>> contours;
+        Measure(code, m, &contours);
+        Emit(list, *m, contours);
     }
 };
 
@@ -550,6 +564,20 @@ bool ResolveOutlineFont(const std::string& faceName, OutlineFontInfo* info)
     return ok;
 }
 
+namespace
+{
+// Without a current context there is nowhere to compile into; inside another glNewList
+// compiling a list is an error.
+bool CanCompileLists()
+{
+    if (!glGetString(GL_VERSION))
+        return false;
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    return compiling == 0;
+}
+} // namespace
+
 bool BuildOutlineFontLists(const std::string& faceName, unsigned first, unsigned count,
                            unsigned listBase, GLYPHMETRICSFLOAT* metrics, OutlineFontInfo* info)
 {
@@ -559,13 +587,7 @@ bool BuildOutlineFontLists(const std::string& faceName, unsigned first, unsigned
         return true;
     if (listBase == 0 || first > ~0u - (count - 1) || listBase > ~0u - (count - 1))
         return false;
-    // Without a current context there is nowhere to compile into; inside another glNewList
-    // compiling a list is an error.
-    if (!glGetString(GL_VERSION))
-        return false;
-    GLint compiling = 0;
-    glGetIntegerv(GL_LIST_INDEX, &compiling);
-    if (compiling != 0)
+    if (!CanCompileLists())
         return false;
 
     FreeTypeLibrary ft;
@@ -592,4 +614,81 @@ bool BuildOutlineFontLists(const std::string& faceName, unsigned first, unsigned
         builder.Build(first + k, listBase + k, metrics ? &metrics[k] : &scratch);
     }
     return true;
+}
+
+struct COutlineFont::Impl
+{
+    FreeTypeLibrary ft;
+    LoadedFace font;
+    Tessellator tessellator;
+    GlyphBuilder builder{font, tessellator};
+    unsigned nListBase = 0;
+    const GLYPHMETRICSFLOAT* pMetrics = nullptr;
+    std::bitset<COutlineFont::CODES> compiled;
+};
+
+COutlineFont::COutlineFont() = default;
+COutlineFont::~COutlineFont() = default;
+
+bool COutlineFont::Open(const std::string& faceName, unsigned listBase,
+                        GLYPHMETRICSFLOAT* metrics, OutlineFontInfo* info)
+{
+    m_p.reset();
+    if (info)
+        *info = OutlineFontInfo{std::string(), std::string(), true};
+    if (listBase == 0 || listBase > ~0u - (CODES - 1) || !CanCompileLists())
+        return false;
+    auto p = std::make_unique<Impl>();
+    if (!LoadFace(p->ft.lib, faceName, &p->font) || !p->tessellator.tess)
+    {
+        for (unsigned k = 0; k < CODES; ++k)
+        {
+            glNewList(listBase + k, GL_COMPILE);
+            glEndList();
+            std::memset(&metrics[k], 0, sizeof metrics[k]);
+        }
+        return false;
+    }
+    if (info)
+        *info = p->font.info;
+    for (unsigned k = 0; k < CODES; ++k)
+        p->builder.Measure(k, &metrics[k], nullptr);
+    p->nListBase = listBase;
+    p->pMetrics = metrics;
+    m_p = std::move(p);
+    return true;
+}
+
+void COutlineFont::CompileCode(unsigned code)
+{
+    if (code >= CODES || m_p->compiled.test(code))
+        return;
+    std::vector<std::vector<Point>> contours;
+    GLYPHMETRICSFLOAT m;
+    m_p->builder.Measure(code, &m, &contours);
+    m_p->builder.Emit(m_p->nListBase + code, m_p->pMetrics[code], contours);
+    m_p->compiled.set(code);
+}
+
+void COutlineFont::Compile(const char* pszText, std::size_t nLength)
+{
+    if (!m_p || !CanCompileLists())
+        return;
+    for (std::size_t i = 0; i < nLength; ++i)
+        CompileCode(static_cast<unsigned char>(pszText[i]));
+}
+
+void COutlineFont::CompileAll()
+{
+    if (!m_p || !CanCompileLists())
+        return;
+    for (unsigned k = 0; k < CODES; ++k)
+        CompileCode(k);
+    // Every list is made: the face and the tessellator are not needed any more.
+    m_p.reset();
+}
+
+bool COutlineFont::Complete() const
+{
+    return !m_p;
 }

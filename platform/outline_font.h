@@ -4,7 +4,8 @@
 // display lists that each end by advancing the pen by the glyph's cell increment.
 #pragma once
 
-
+#include <cstddef>
+#include <memory>
 #include <string>
 
 // Glyph metrics of one outline-font character, in em units (one em = 1.0).
@@ -63,3 +64,36 @@ bool ResolveOutlineFont(const std::string& faceName, OutlineFontInfo* info);
 // ranges overflow.
 bool BuildOutlineFontLists(const std::string& faceName, unsigned first, unsigned count,
                            unsigned listBase, GLYPHMETRICSFLOAT* metrics, OutlineFontInfo* info);
+
+// A face kept open so that its glyphs are compiled into display lists as they are first drawn:
+// a start compiles the few glyphs its first frame shows, and the rest once that frame is on the
+// screen (tessellating all of them takes some 20 ms). The lists are those BuildOutlineFontLists
+// makes for codes 0 to 254, list listBase + code for each code; list 255 stays empty.
+class COutlineFont
+{
+public:
+    static constexpr unsigned CODES = 255;
+
+    COutlineFont();
+    ~COutlineFont();
+    COutlineFont(const COutlineFont&) = delete;
+    COutlineFont& operator=(const COutlineFont&) = delete;
+
+    // Resolves and opens faceName as BuildOutlineFontLists does and fills metrics[0 .. 254];
+    // compiles no glyph yet. Needs a current context that is not compiling a list. False when
+    // no font can be loaded (every list then compiled empty, the metrics zeroed) or there is
+    // no context.
+    bool Open(const std::string& faceName, unsigned listBase, GLYPHMETRICSFLOAT* metrics,
+              OutlineFontInfo* info);
+    // Compiles the lists of the codes in the text that are not compiled yet.
+    void Compile(const char* pszText, std::size_t nLength);
+    // Compiles every list not compiled yet and lets the face go.
+    void CompileAll();
+    // Whether every list is compiled (or the font was never opened).
+    bool Complete() const;
+
+private:
+    void CompileCode(unsigned code);
+    struct Impl;
+    std::unique_ptr<Impl> m_p;
+};

@@ -1,12 +1,10 @@
 #include "presentation/examples_file.h"
 
+#include "platform/media_loader.h"
 #include "platform/numbers.h"
 #include "platform/printable.h"
 #include "platform/regular_file.h"
 
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <png.h>
 #include <toml++/toml.h>
 
@@ -160,71 +158,47 @@ std::vector<double> ReadBrightPixels(const std::string& path)
     return points;
 }
 
-// Assimp reads only what it can open itself: the file is checked to be a regular one first, so
-// that a pipe or a device is refused rather than waited on.
-const aiScene* ImportScene(Assimp::Importer& importer, const std::string& path, unsigned flags,
-                           const char* pszWhat)
+// The mesh library reads only what it can open itself: the file is checked to be a regular one
+// first, so that a pipe or a device is refused rather than waited on.
+media::ImportedMesh ImportMesh(const std::string& path, media::ImportWhat what,
+                               const char* pszWhat)
 {
+    const std::string name = std::string("the ") + pszWhat + " " + Quoted(path);
     RegularFileError error;
     const int fd = OpenRegularFile(path, &error);
     if (fd < 0)
-        throw Refusal{std::string("the ") + pszWhat + " " + Quoted(path) +
-                      " cannot be read: " + Printable(error.strDetail)};
+        throw Refusal{name + " cannot be read: " + Printable(error.strDetail)};
     ::close(fd);
-    const aiScene* pScene = importer.ReadFile(path, flags);
-    if (!pScene)
-        throw Refusal{std::string("the ") + pszWhat + " " + Quoted(path) +
-                      " cannot be read: " + Printable(importer.GetErrorString())};
-    return pScene;
-}
-
-// The triangles of every mesh that a node of the scene shows, in the scene's space (each
-// node's transform applied), and the vertices of those meshes.
-void CollectTriangles(const aiScene* pScene, const aiNode* pNode, const aiMatrix4x4& parent,
-                      const std::string& path, std::vector<aiVector3D>* pCorners,
-                      std::vector<aiVector3D>* pVertices, int nDepth)
-{
-    if (nDepth > 256)
-        throw Refusal{"the mesh " + Quoted(path) + " nests its parts too deeply"};
-    const aiMatrix4x4 transform = parent * pNode->mTransformation;
-    for (unsigned i = 0; i < pNode->mNumMeshes; ++i)
+    std::string why;
+    const media::Module* pModule = MediaModule(&why);
+    if (!pModule)
+        throw Refusal{name + " cannot be read: " + Printable(why)};
+    media::ImportedMesh mesh;
+    switch (pModule->ImportMesh(path, what, MAX_TRIANGLES, &mesh))
     {
-        if (pNode->mMeshes[i] >= pScene->mNumMeshes)
-            continue;
-        const aiMesh* pMesh = pScene->mMeshes[pNode->mMeshes[i]];
-        for (unsigned v = 0; v < pMesh->mNumVertices; ++v)
-            pVertices->push_back(transform * pMesh->mVertices[v]);
-        for (unsigned f = 0; f < pMesh->mNumFaces; ++f)
-        {
-            const aiFace& face = pMesh->mFaces[f];
-            if (face.mNumIndices != 3)
-                continue;
-            if (pCorners->size() / 3 >= MAX_TRIANGLES)
-                throw Refusal{"the mesh " + Quoted(path) + " has more than " +
-                              std::to_string(MAX_TRIANGLES) + " triangles"};
-            for (int k = 0; k < 3; ++k)
-                pCorners->push_back(transform * pMesh->mVertices[face.mIndices[k]]);
-        }
+    case media::ImportStatus::Ok:
+        return mesh;
+    case media::ImportStatus::Unreadable:
+        throw Refusal{name + " cannot be read: " + Printable(mesh.strError)};
+    case media::ImportStatus::TooManyTriangles:
+        throw Refusal{name + " has more than " + std::to_string(MAX_TRIANGLES) + " triangles"};
+    case media::ImportStatus::TooDeep:
+        throw Refusal{name + " nests its parts too deeply"};
     }
-    for (unsigned c = 0; c < pNode->mNumChildren; ++c)
-        CollectTriangles(pScene, pNode->mChildren[c], transform, path, pCorners, pVertices,
-                         nDepth + 1);
+    throw Refusal{name + " cannot be read"};
 }
 
 void ReadMesh(const std::string& path, double dCmPerUnit, UserExample* pExample)
 {
-    Assimp::Importer importer;
-    const aiScene* pScene = ImportScene(importer, path, aiProcess_Triangulate, "mesh");
-    std::vector<aiVector3D> corners;
-    std::vector<aiVector3D> vertices;
-    if (pScene->mRootNode)
-        CollectTriangles(pScene, pScene->mRootNode, aiMatrix4x4(), path, &corners, &vertices, 0);
+    const media::ImportedMesh mesh = ImportMesh(path, media::ImportWhat::Triangles, "mesh");
+    const std::vector<media::MeshPoint>& corners = mesh.corners;
+    const std::vector<media::MeshPoint>& vertices = mesh.vertices;
     if (corners.empty())
         throw Refusal{"the mesh " + Quoted(path) + " has no triangles"};
 
     // Turned about the centroid of its vertices, as the built-in chair is.
     double sum[3] = {0.0, 0.0, 0.0};
-    for (const aiVector3D& p : vertices)
+    for (const media::MeshPoint& p : vertices)
     {
         sum[0] += p.x;
         sum[1] += p.y;
@@ -241,7 +215,7 @@ void ReadMesh(const std::string& path, double dCmPerUnit, UserExample* pExample)
         CVector3 p[3];
         for (int k = 0; k < 3; ++k)
         {
-            const aiVector3D& c = corners[3 * t + k];
+            const media::MeshPoint& c = corners[3 * t + k];
             p[k] = (CVector3(c.x, c.y, c.z) - centroid) * dCmPerUnit;
             if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y) || !std::isfinite(p[k].z))
                 throw Refusal{"the mesh " + Quoted(path) + " has a vertex that is not finite"};
@@ -270,14 +244,10 @@ void ReadCloud(const std::string& path, double dCmPerUnit, UserExample* pExample
         xyz = ReadNumberLines(path, 3, "cloud");
     else
     {
-        Assimp::Importer importer;
-        const aiScene* pScene = ImportScene(importer, path, 0, "cloud");
-        for (unsigned m = 0; m < pScene->mNumMeshes; ++m)
-            for (unsigned v = 0; v < pScene->mMeshes[m]->mNumVertices; ++v)
-            {
-                const aiVector3D& p = pScene->mMeshes[m]->mVertices[v];
-                xyz.insert(xyz.end(), {p.x, p.y, p.z});
-            }
+        const media::ImportedMesh cloud = ImportMesh(path, media::ImportWhat::Points, "cloud");
+        xyz.reserve(3 * cloud.vertices.size());
+        for (const media::MeshPoint& p : cloud.vertices)
+            xyz.insert(xyz.end(), {p.x, p.y, p.z});
     }
     if (xyz.empty())
         throw Refusal{"the cloud " + Quoted(path) + " holds no points"};

@@ -94,6 +94,7 @@ struct RunOptions
     std::vector<std::pair<std::string, std::string>> env; // set in the program's environment
     std::function<void()> beforeExec; // runs in the child just before the program starts
     int nDeadlineSeconds = 60;
+    std::string strProgram = HALVREN_BINARY; // another copy of the program, if the test makes one
 };
 
 // Runs the program with 'args' (no shell, no DISPLAY, standard input from /dev/null), capturing
@@ -103,7 +104,7 @@ inline RunResult RunHalvren(const std::vector<std::string>& args, const RunOptio
     // Everything the child needs is made before fork(): in a process with other threads, only
     // async-signal-safe calls are sure to work between fork() and exec().
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(HALVREN_BINARY));
+    argv.push_back(const_cast<char*>(options.strProgram.c_str()));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -152,7 +153,7 @@ inline RunResult RunHalvren(const std::vector<std::string>& args, const RunOptio
             dup2(devNull, 0);
         if (options.beforeExec)
             options.beforeExec();
-        execve(HALVREN_BINARY, argv.data(), envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(out[1]);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
 
@@ -113,6 +114,36 @@ TEST(CommandLine, CheckReportsTrialsOrWhatIsWrong)
     const RunResult missing = RunHalvren({"--check", t.Path() + "/none.tvl"}, t);
     EXPECT_EQ(missing.nExit, 3);
     EXPECT_NE(missing.strErr.find("none.tvl"), std::string::npos);
+}
+
+// Movies, vector figures and meshes come from the media module, which a start never loads: a
+// copy of the program without it still checks and shows trial files, and refuses a mesh with a
+// message that names the missing module.
+TEST(CommandLine, WithoutItsMediaModuleTheProgramSaysWhatIsMissing)
+{
+    TempDir t;
+    const std::string examples = std::string(HALVREN_SOURCE_DIR) + "/examples/vase.hvx";
+    const RunResult withModule = RunHalvren({"--check", examples}, t);
+    EXPECT_EQ(withModule.nExit, 0) << withModule.strErr;
+
+    cli::RunOptions alone;
+    alone.strProgram = t.Path() + "/halvren";
+    ASSERT_TRUE(std::filesystem::copy_file(HALVREN_BINARY, alone.strProgram));
+    const RunResult trials = RunHalvren({"--check", t.Write("good.tvl", Trials(2))}, alone);
+    EXPECT_EQ(trials.nExit, 0) << trials.strErr;
+    EXPECT_EQ(trials.strOut, "2 trials\n");
+
+    const RunResult mesh = RunHalvren({"--check", examples}, alone);
+    EXPECT_EQ(mesh.nExit, 3);
+    EXPECT_NE(mesh.strErr.find("vase.ply"), std::string::npos) << mesh.strErr;
+    EXPECT_NE(mesh.strErr.find("media module is missing"), std::string::npos) << mesh.strErr;
+    EXPECT_NE(mesh.strErr.find("halvren-media.so"), std::string::npos) << mesh.strErr;
+
+    ASSERT_EQ(mkdir((t.Path() + "/out").c_str(), 0755), 0);
+    const RunResult movie =
+        RunHalvren({"--render", t.Path() + "/out", "--turn", "1", "--size", "64x48"}, alone);
+    EXPECT_NE(movie.nExit, 0);
+    EXPECT_NE(movie.strErr.find("cannot make movies"), std::string::npos) << movie.strErr;
 }
 
 TEST(CommandLine, ScriptSnapshotsAndClosesHeadless)

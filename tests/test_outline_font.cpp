@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -501,3 +502,65 @@ TEST_F(OutlineFontTest, RejectsUnusableRequests)
 }
 
 } // namespace
+
+// The font the view keeps open: the same metrics at once, each list compiled only when its text
+// is drawn first (an uncompiled list draws and moves nothing), and, compiled on demand or all
+// after, lists that draw and advance exactly as those built in one go.
+TEST_F(OutlineFontTest, GlyphsCompiledOnDemandMatchThoseBuiltAtOnce)
+{
+    const GLuint base = glGenLists(kCodes + 1);
+    ASSERT_NE(base, 0u);
+    GLYPHMETRICSFLOAT metrics[kCodes + 1] = {};
+    COutlineFont font;
+    ASSERT_TRUE(font.Open("Courier New", base, metrics, nullptr));
+    EXPECT_FALSE(font.Complete());
+    for (unsigned k = 0; k < kCodes; ++k)
+    {
+        EXPECT_EQ(metrics[k].gmfCellIncX, Metrics(k).gmfCellIncX) << "code " << k;
+        EXPECT_EQ(metrics[k].gmfBlackBoxX, Metrics(k).gmfBlackBoxX) << "code " << k;
+        EXPECT_EQ(metrics[k].gmfBlackBoxY, Metrics(k).gmfBlackBoxY) << "code " << k;
+        EXPECT_EQ(metrics[k].gmfptGlyphOrigin.y, Metrics(k).gmfptGlyphOrigin.y) << "code " << k;
+    }
+
+    const auto draw = [](GLuint listBase, const char* text)
+    {
+        return Render(
+            [&]
+            {
+                glListBase(listBase);
+                glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+                glListBase(0);
+                PenAtOrigin();
+            });
+    };
+    const auto same = [](const Image& a, const Image& b)
+    {
+        int differing = 0;
+        for (int row = 0; row < kHeight; ++row)
+            for (int col = 0; col < kWidth; ++col)
+                differing += a.Red(col, row) != b.Red(col, row);
+        return differing;
+    };
+    EXPECT_EQ(draw(base, "Hb").CountLit(), 0) << "nothing is compiled before it is asked for";
+    font.Compile("Hb", 2);
+    const Image onDemand = draw(base, "Hb");
+    EXPECT_GT(onDemand.CountLit(), 100);
+    EXPECT_EQ(same(onDemand, draw(s_base, "Hb")), 0);
+    EXPECT_EQ(draw(base, "x").CountLit(), 0) << "a code not asked for is still empty";
+
+    font.CompileAll();
+    EXPECT_TRUE(font.Complete());
+    for (const char* text : {"x", "Wg", "\xe9\xc4"})
+        EXPECT_EQ(same(draw(base, text), draw(s_base, text)), 0) << text;
+    for (unsigned k = 1; k < kCodes; ++k)
+    {
+        glLoadIdentity();
+        glCallList(base + k);
+        const double advance = Translation(0);
+        glLoadIdentity();
+        glCallList(List(static_cast<unsigned char>(k)));
+        EXPECT_EQ(advance, Translation(0)) << "code " << k;
+    }
+    PenAtOrigin();
+    glDeleteLists(base, kCodes + 1);
+}

@@ -56,6 +56,8 @@ public:
     // --- window set-up and life ---------------------------------------------------------------
     // The window exists: its pixel format, palette, rendering context, GL state and timer.
     int OnCreate();
+    // The main window is being mapped: the rendering context, the GL state and the font.
+    void OnShown();
     bool SetupPixelFormat();
     void CreateRGBPalette();
     void InitGL();
@@ -246,6 +248,8 @@ public:
     POINT m_ptDragLast;
     unsigned int m_nFontListBase = 0;
     GLYPHMETRICSFLOAT m_agmf[256] = {};
+    // The face the lists are compiled from, open until the last of them is compiled.
+    COutlineFont m_outlineFont;
     // Whether the font lists hold glyphs. Without any font to build them from, text is skipped
     // (after one warning) and everything else is drawn.
     bool m_bOutlineFontUsable = false;
@@ -283,6 +287,8 @@ public:
     std::int32_t m_nMode = 0;
     CPalette m_cPalette;
     GlContext* m_hRC = nullptr;
+    // A pixel format is set and the context waits for the window's showing.
+    bool m_bContextWanted = false;
     // The real-object examples of an examples file in place of the built-in ones (null: none).
     std::shared_ptr<const UserExampleSet> m_pUserExamples;
     // Where the image of the user's example on the screen lies (see UserImagePlacement).

@@ -128,6 +128,7 @@ void CHalvrenView::DrawHelpOverlay()
             glTranslatef(x, y, 0.0f);
             // The glyphs are drawn upwards from the baseline in em units.
             glScalef(fEm, -fEm, 1.0f);
+            m_outlineFont.Compile(psz, std::strlen(psz));
             glListBase(m_nFontListBase);
             glCallLists(static_cast<GLsizei>(std::strlen(psz)), GL_UNSIGNED_BYTE, psz);
             glPopMatrix();

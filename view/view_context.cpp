@@ -31,10 +31,20 @@ int CHalvrenView::OnCreate()
     if (!SetupPixelFormat())
         return 0; // the window opens without a rendering context
     CreateRGBPalette();
-    m_hRC = Host().CreateContext();
-    InitGL();
+    // The rendering context and the GL state follow once the window is shown (OnShown): made
+    // while the window manager maps the window, they are ready by its first paint.
+    m_bContextWanted = true;
     Host().StartTimer(VIEW_TIMER_MS);
     return 0;
+}
+
+void CHalvrenView::OnShown()
+{
+    if (!m_bContextWanted)
+        return;
+    m_bContextWanted = false;
+    m_hRC = Host().CreateContext();
+    InitGL();
 }
 
 bool CHalvrenView::SetupPixelFormat()
@@ -147,10 +157,11 @@ void CHalvrenView::BuildOutlineFont()
 {
     m_nFontListBase = glGenLists(256);
     // Glyphs 0 to 254 of "Courier New" (or its metric match) as filled outlines, one unit per
-    // em; the engine needs the current context, and without one compiles nothing.
-    m_bOutlineFontUsable = m_hRC != nullptr &&
-                           BuildOutlineFontLists("Courier New", 0, 255, m_nFontListBase, m_agmf,
-                                                 nullptr);
+    // em; the engine needs the current context, and without one compiles nothing. The metrics
+    // come now; each glyph's list is compiled when it is first drawn, and those the first frame
+    // did not draw once it has been shown (OnPaint).
+    m_bOutlineFontUsable =
+        m_hRC != nullptr && m_outlineFont.Open("Courier New", m_nFontListBase, m_agmf, nullptr);
     // With a context but no font at all (a system without scalable fonts, or whose font
     // configuration cannot be read), the presentation still runs: it shows its objects and
     // leaves out the titles, and says so once. Without a context nothing is drawn anyway.

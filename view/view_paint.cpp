@@ -44,6 +44,10 @@ void CHalvrenView::OnPaint()
     if (m_bHelpShown)
         DrawHelpOverlay();
     Host().SwapBuffers();
+    // The glyphs no frame has drawn yet are compiled once the first frame is on the screen, so
+    // that the start does not wait for them and no later frame does either.
+    if (!m_outlineFont.Complete())
+        Host().Post([this] { m_outlineFont.CompileAll(); });
 }
 
 namespace
@@ -130,6 +134,7 @@ void CHalvrenView::DrawOutlineText(float x, float y, float z, const char* pszTex
     // again where they need it.
     glDisable(GL_LIGHTING);
     glTranslatef(x - width / 2, y, z);
+    m_outlineFont.Compile(text, length);
     glPushAttrib(GL_LIST_BIT);
     glListBase(m_nFontListBase);
     glCallLists(static_cast<GLsizei>(length), GL_UNSIGNED_BYTE, text);

@@ -401,12 +401,15 @@ std::string CHeadlessHost::GlRenderer() const
 void CHeadlessHost::ShowMainWindow()
 {
     // Maximised: the whole screen (there are no panels), the client area as the caller set it.
+    const bool bFirst = !m_bShown;
     m_bShown = true;
     m_bMaximized = true;
     m_bInvalid = true;
     const int x = Device(m_nMonitorX), y = Device(m_nMonitorY);
     m_rcWindow =
         RECT{x, y, x + Device(m_options.nScreenWidth), y + Device(m_options.nScreenHeight)};
+    if (bFirst)
+        Deliver([](CHostEvents& e) { e.OnShown(); });
     Deliver([&](CHostEvents& e) { e.OnSize(m_nClientWidth, m_nClientHeight); });
 }
 

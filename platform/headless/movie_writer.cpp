@@ -1,93 +1,10 @@
 #include "platform/headless/movie_writer.h"
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace
-{
-std::string AvError(int nError)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = "";
-    av_strerror(nError, text, sizeof text);
-    return text;
-}
-} // namespace
+#include "platform/media_loader.h"
 
 struct CMovieWriter::Impl
 {
-    std::string strPath;
-    std::string strTemp;
-    AVFormatContext* pFormat = nullptr;
-    AVCodecContext* pCodec = nullptr;
-    AVStream* pStream = nullptr;
-    SwsContext* pScale = nullptr;
-    AVFrame* pFrame = nullptr;
-    AVPacket* pPacket = nullptr;
-    int nWidth = 0;
-    int nHeight = 0;
-    std::int64_t nNext = 0;
-    bool bHeaderWritten = false;
-
-    ~Impl()
-    {
-        av_packet_free(&pPacket);
-        av_frame_free(&pFrame);
-        sws_freeContext(pScale);
-        avcodec_free_context(&pCodec);
-        if (pFormat)
-        {
-            if (pFormat->pb)
-                avio_closep(&pFormat->pb);
-            avformat_free_context(pFormat);
-        }
-        if (!strTemp.empty())
-            unlink(strTemp.c_str());
-    }
-
-    // Sends one frame (null: the end) and writes every packet the encoder has ready.
-    bool Encode(AVFrame* pIn, std::string* pError)
-    {
-        int r = avcodec_send_frame(pCodec, pIn);
-        if (r < 0)
-        {
-            *pError = "the encoder took no frame: " + AvError(r);
-            return false;
-        }
-        for (;;)
-        {
-            r = avcodec_receive_packet(pCodec, pPacket);
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-                return true;
-            if (r < 0)
-            {
-                *pError = "the encoder failed: " + AvError(r);
-                return false;
-            }
-            av_packet_rescale_ts(pPacket, pCodec->time_base, pStream->time_base);
-            pPacket->stream_index = pStream->index;
-            r = av_interleaved_write_frame(pFormat, pPacket);
-            if (r < 0)
-            {
-                *pError = "cannot write " + strTemp + ": " + AvError(r);
-                return false;
-            }
-        }
-    }
+    std::unique_ptr<media::IMovieEncoder> pEncoder;
 };
 
 CMovieWriter::CMovieWriter() = default;
@@ -96,160 +13,41 @@ CMovieWriter::~CMovieWriter() = default;
 bool CMovieWriter::Open(const std::string& path, int nWidth, int nHeight, int nFps,
                         std::string* pError)
 {
-    m_p = std::make_unique<Impl>();
-    Impl& d = *m_p;
-    d.strPath = path;
-    d.nWidth = nWidth & ~1;
-    d.nHeight = nHeight & ~1;
-    if (d.nWidth <= 0 || d.nHeight <= 0 || nFps <= 0)
+    m_p.reset();
+    std::string why;
+    const media::Module* pModule = MediaModule(&why);
+    if (!pModule)
     {
-        *pError = "there is no frame to make a movie of";
+        *pError = "cannot make movies: " + why;
         return false;
     }
-    // A temporary name of our own beside the movie (created exclusively, never followed).
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-    {
-        *pError = "cannot write in the folder of " + path + ": " + std::strerror(errno);
+    auto p = std::make_unique<Impl>();
+    p->pEncoder = pModule->NewMovieEncoder();
+    if (!p->pEncoder->Open(path, nWidth, nHeight, nFps, pError))
         return false;
-    }
-    // The movie gets the permissions of any file the user makes, not those of a temporary one.
-    const mode_t nMask = umask(0);
-    umask(nMask);
-    fchmod(fd, 0666 & ~nMask);
-    close(fd);
-    d.strTemp = temp;
-
-    // The encoder's statistics are not for the user; its errors come back as messages.
-    av_log_set_level(AV_LOG_ERROR);
-    const AVCodec* pEncoder = avcodec_find_encoder(AV_CODEC_ID_H264);
-    if (!pEncoder)
-    {
-        *pError = "this system's libavcodec has no H.264 encoder";
-        return false;
-    }
-    int r = avformat_alloc_output_context2(&d.pFormat, nullptr, "mp4", d.strTemp.c_str());
-    if (r < 0 || !d.pFormat)
-    {
-        *pError = "no MP4 muxer: " + AvError(r);
-        return false;
-    }
-    d.pStream = avformat_new_stream(d.pFormat, nullptr);
-    d.pCodec = avcodec_alloc_context3(pEncoder);
-    d.pFrame = av_frame_alloc();
-    d.pPacket = av_packet_alloc();
-    if (!d.pStream || !d.pCodec || !d.pFrame || !d.pPacket)
-    {
-        *pError = "out of memory";
-        return false;
-    }
-    d.pCodec->width = d.nWidth;
-    d.pCodec->height = d.nHeight;
-    d.pCodec->time_base = AVRational{1, nFps};
-    d.pCodec->framerate = AVRational{nFps, 1};
-    d.pCodec->pix_fmt = AV_PIX_FMT_YUV420P;
-    d.pCodec->gop_size = nFps;
-    d.pCodec->max_b_frames = 2;
-    if (d.pFormat->oformat->flags & AVFMT_GLOBALHEADER)
-        d.pCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // Line drawings on black: a high quality, so thin edges stay as they are drawn.
-    av_opt_set(d.pCodec->priv_data, "preset", "medium", 0);
-    av_opt_set(d.pCodec->priv_data, "crf", "12", 0);
-    r = avcodec_open2(d.pCodec, pEncoder, nullptr);
-    if (r < 0)
-    {
-        *pError = "cannot start the H.264 encoder: " + AvError(r);
-        return false;
-    }
-    avcodec_parameters_from_context(d.pStream->codecpar, d.pCodec);
-    d.pStream->time_base = d.pCodec->time_base;
-    d.pStream->avg_frame_rate = d.pCodec->framerate;
-
-    d.pFrame->format = d.pCodec->pix_fmt;
-    d.pFrame->width = d.nWidth;
-    d.pFrame->height = d.nHeight;
-    r = av_frame_get_buffer(d.pFrame, 0);
-    if (r < 0)
-    {
-        *pError = "out of memory";
-        return false;
-    }
-    d.pScale = sws_getContext(
-        d.nWidth, d.nHeight, AV_PIX_FMT_RGBA, d.nWidth, d.nHeight, AV_PIX_FMT_YUV420P,
-        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-    if (!d.pScale)
-    {
-        *pError = "cannot convert the frames to YUV";
-        return false;
-    }
-    r = avio_open(&d.pFormat->pb, d.strTemp.c_str(), AVIO_FLAG_WRITE);
-    if (r < 0)
-    {
-        *pError = "cannot write " + d.strTemp + ": " + AvError(r);
-        return false;
-    }
-    r = avformat_write_header(d.pFormat, nullptr);
-    if (r < 0)
-    {
-        *pError = "cannot write " + d.strTemp + ": " + AvError(r);
-        return false;
-    }
-    d.bHeaderWritten = true;
+    m_p = std::move(p);
     return true;
 }
 
 bool CMovieWriter::Add(const HeadlessFrame& frame, std::string* pError)
 {
-    if (!m_p || !m_p->bHeaderWritten)
+    if (!m_p)
     {
         *pError = "the movie is not open";
         return false;
     }
-    Impl& d = *m_p;
-    if (frame.nWidth < d.nWidth || frame.nHeight < d.nHeight ||
-        frame.rgba.size() != static_cast<std::size_t>(frame.nWidth) * frame.nHeight * 4)
-    {
-        *pError = "a frame of another size than the movie's";
-        return false;
-    }
-    int r = av_frame_make_writable(d.pFrame);
-    if (r < 0)
-    {
-        *pError = "out of memory";
-        return false;
-    }
-    const std::uint8_t* src[1] = {frame.rgba.data()};
-    const int stride[1] = {frame.nWidth * 4};
-    sws_scale(d.pScale, src, stride, 0, d.nHeight, d.pFrame->data, d.pFrame->linesize);
-    d.pFrame->pts = d.nNext++;
-    return d.Encode(d.pFrame, pError);
+    return m_p->pEncoder->Add(frame.rgba.data(), frame.rgba.size(), frame.nWidth, frame.nHeight,
+                              pError);
 }
 
 bool CMovieWriter::Finish(std::string* pError)
 {
-    if (!m_p || !m_p->bHeaderWritten)
+    if (!m_p)
     {
         *pError = "the movie is not open";
         return false;
     }
-    Impl& d = *m_p;
-    if (!d.Encode(nullptr, pError))
-        return false;
-    int r = av_write_trailer(d.pFormat);
-    if (r >= 0)
-        r = avio_closep(&d.pFormat->pb);
-    if (r < 0)
-    {
-        *pError = "cannot write " + d.strTemp + ": " + AvError(r);
-        return false;
-    }
-    if (std::rename(d.strTemp.c_str(), d.strPath.c_str()) != 0)
-    {
-        *pError = "cannot write " + d.strPath + ": " + std::strerror(errno);
-        return false;
-    }
-    d.strTemp.clear();
+    const bool bDone = m_p->pEncoder->Finish(pError);
     m_p.reset();
-    return true;
+    return bDone;
 }

@@ -1,18 +1,13 @@
 #include "platform/headless/vector_figure.h"
 
+#include "platform/media_loader.h"
 #include "platform/safe_write.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <gl2ps.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 
 void VectorFigureText(const char* pszText)
 {
@@ -30,7 +25,9 @@ void VectorFigureText(const char* pszText)
     const double dEm = std::hypot(x1 - x0, y1 - y0);
     const GLshort nSize = static_cast<GLshort>(std::lround(std::fmin(std::fmax(dEm, 1.0), 1000.0)));
     glRasterPos3d(0.0, 0.0, 0.0);
-    gl2psTextOpt(pszText, "Courier", nSize, GL2PS_TEXT_BL, 0.0f);
+    // Only while WriteVectorFigure paints, so the module is loaded.
+    if (const media::Module* pModule = MediaModule(nullptr))
+        pModule->FigureText(pszText, nSize);
 }
 
 CVisibleLines::CVisibleLines(int nWidth, int nHeight)
@@ -124,44 +121,19 @@ bool WriteVectorFigure(const std::string& path, VectorFormat format, const std::
                        int nWidth, int nHeight, const std::function<void()>& paint,
                        std::string* pError)
 {
-    // The figure is made in memory, larger buffers tried until gl2ps's fits, and written as every
-    // file the program makes is (WriteFileSafely).
-    std::string bytes;
-    GLint viewport[4] = {0, 0, nWidth, nHeight};
-    GLint nState = GL2PS_OVERFLOW;
-    for (GLint nBuffer = 1 << 20; nState == GL2PS_OVERFLOW && nBuffer <= (1 << 28); nBuffer *= 2)
+    // The figure is made in memory and written as every file the program makes is
+    // (WriteFileSafely).
+    std::string why;
+    const media::Module* pModule = MediaModule(&why);
+    if (!pModule)
     {
-        char* pData = nullptr;
-        std::size_t nSize = 0;
-        std::FILE* pFile = open_memstream(&pData, &nSize);
-        if (!pFile)
-        {
-            *pError = "cannot make the vector figure " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        // The background as cleared; primitives sorted back to front in a BSP tree, and those
-        // that others hide dropped, as the depth test drops them on the screen.
-        nState = gl2psBeginPage(title.c_str(), "Halvren", viewport,
-                                format == VectorFormat::Svg ? GL2PS_SVG : GL2PS_PDF, GL2PS_BSP_SORT,
-                                GL2PS_DRAW_BACKGROUND | GL2PS_OCCLUSION_CULL | GL2PS_BEST_ROOT |
-                                    GL2PS_SILENT,
-                                GL_RGBA, 0, nullptr, 0, 0, 0, nBuffer, pFile, path.c_str());
-        if (nState == GL2PS_SUCCESS)
-        {
-            GLfloat fLineWidth = 1.0f;
-            glGetFloatv(GL_LINE_WIDTH, &fLineWidth);
-            gl2psLineWidth(fLineWidth);
-            paint();
-            nState = gl2psEndPage();
-        }
-        const bool bClosed = std::fclose(pFile) == 0;
-        if (nState == GL2PS_SUCCESS && bClosed)
-            bytes.assign(pData, nSize);
-        else if (nState == GL2PS_SUCCESS)
-            nState = GL2PS_ERROR;
-        std::free(pData);
+        *pError = "cannot make vector figures: " + why;
+        return false;
     }
-    if (nState != GL2PS_SUCCESS)
+    std::string bytes;
+    if (!pModule->MakeFigure(format == VectorFormat::Svg ? media::FigureFormat::Svg
+                                                         : media::FigureFormat::Pdf,
+                             title, path, nWidth, nHeight, paint, &bytes))
     {
         *pError = "cannot make the vector figure " + path;
         return false;

@@ -645,6 +645,12 @@ void CWxHost::FinishShow()
     if (m_pCanvas)
         m_pCanvas->Show();
     m_pFrame->Show();
+    // The mapping goes to the X server now, so that the window manager places the window while
+    // the program makes what its first paint needs.
+    if (Display* pDisplay = wxGetX11Display())
+        XFlush(pDisplay);
+    if (Delivering())
+        m_pEvents->OnShown();
     FocusCanvas();
 }
 

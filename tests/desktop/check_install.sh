@@ -6,10 +6,10 @@
 # compiled by update-mime-database into the globs of .hvn, .tvl and .hvx; the man page free of groff
 # warnings and naming every option of --help.
 #
-#   check_install.sh CMAKE BUILD_DIR VERSION
+#   check_install.sh CMAKE BUILD_DIR VERSION SOURCE_DIR
 # Exit 77 (skipped) only when desktop-file-validate is missing, after every other check passed.
 set -uo pipefail
-cmake=$1 build=$2 version=$3
+cmake=$1 build=$2 version=$3 source=$4
 
 fail()
 {
@@ -28,6 +28,7 @@ rm -f "$prefix.log"
 # --- exactly these files ---------------------------------------------------------------------------
 share=$prefix/share
 expected="bin/halvren
+lib/halvren/halvren-media.so
 share/applications/halvren-open.desktop
 share/applications/halvren.desktop
 share/icons/hicolor/256x256/apps/halvren.png
@@ -35,12 +36,16 @@ share/icons/hicolor/scalable/apps/halvren.svg
 share/man/man1/halvren.1
 share/metainfo/halvren.metainfo.xml
 share/mime/packages/halvren.xml"
-actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+# (The library folder is lib/ under most prefixes, lib/<multiarch>/ under /usr.)
+actual=$(cd "$prefix" && find . -type f | sed -e 's|^\./||' -e 's|^lib/[^/]*-linux-[^/]*/|lib/|' | sort)
 [[ $actual == "$expected" ]] || fail "installed:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 
 [[ -x $prefix/bin/halvren ]] || fail "bin/halvren is not executable"
 out=$("$prefix/bin/halvren" --version) || fail "the installed program does not run"
 [[ $out == "Halvren $version" ]] || fail "the installed program says '$out', not 'Halvren $version'"
+# It finds its media module in the prefix: the shipped examples' mesh and cloud are read.
+out=$("$prefix/bin/halvren" --check "$source/examples/vase.hvx" 2>&1) ||
+    fail "the installed program cannot read the shipped examples: $out"
 
 # --- the desktop entry -------------------------------------------------------------------------------
 # The menu's entry opens a document; a hidden second one opens a trial file with --open, so that

@@ -85,6 +85,7 @@ deb=$work/cpack/halvren_${version}_$(dpkg --print-architecture).deb
 
 # Exactly these files, root's, with the modes Debian gives them; every folder 0755.
 expected="-rwxr-xr-x root/root ./usr/bin/halvren
+-rw-r--r-- root/root ./usr/lib/halvren/halvren-media.so
 -rw-r--r-- root/root ./usr/share/applications/halvren-open.desktop
 -rw-r--r-- root/root ./usr/share/applications/halvren.desktop
 -rw-r--r-- root/root ./usr/share/doc/halvren/changelog.gz
@@ -95,7 +96,10 @@ expected="-rwxr-xr-x root/root ./usr/bin/halvren
 -rw-r--r-- root/root ./usr/share/metainfo/halvren.metainfo.xml
 -rw-r--r-- root/root ./usr/share/mime/packages/halvren.xml"
 listing=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c failed"
-actual=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' <<<"$listing" | sort -k3)
+# (The module's folder is /usr/lib/halvren, or /usr/lib/<multiarch>/halvren when the build was
+# configured for the prefix /usr.)
+actual=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' <<<"$listing" |
+    sed 's|\./usr/lib/[^/]*-linux-[^/]*/|./usr/lib/|' | sort -k3)
 [[ $actual == "$expected" ]] || fail "the package holds:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 folders=$(awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root" || $6 !~ /^\.\/usr\//)' <<<"$listing")
 [[ -z $folders ]] || fail "folders that are not root's 0755 under /usr: $folders"
@@ -115,16 +119,23 @@ head=$(zcat "$usr/share/doc/halvren/changelog.gz" | head -1)
 [[ $head == "halvren ($version) unstable; urgency=medium" ]] ||
     fail "the changelog starts with '$head', not with version $version"
 
-# Depends: for each library the program needs, the package that holds it, found by dpkg -S
-# apart from dpkg-shlibdeps; each entry's first choice one of them, and none left out.
-libraries=$(ldd "$usr/bin/halvren") || fail "ldd failed on the packaged program"
+# The packaged program finds its media module where the package puts it: a mesh is read.
+out=$("$usr/bin/halvren" --check "$source/examples/vase.hvx" 2>&1) ||
+    fail "the packaged program cannot read the shipped examples: $out"
+
+# Depends: for each library the program or its module needs, the package that holds it, found by
+# dpkg -S apart from dpkg-shlibdeps; each entry's first choice one of them, and none left out.
 paths=()
-for soname in $(readelf -d "$usr/bin/halvren" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(awk -v lib="$soname" '$1 == lib && $2 == "=>" { print $3 }' <<<"$libraries")
-    [[ -n $path ]] || fail "ldd does not find $soname"
-    paths+=("${path#/usr}")
+for elf in "$usr/bin/halvren" "$usr"/lib/*/halvren/halvren-media.so; do
+    libraries=$(ldd "$elf") || fail "ldd failed on $elf"
+    for soname in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        path=$(awk -v lib="$soname" '$1 == lib && $2 == "=>" { print $3 }' <<<"$libraries")
+        [[ -n $path ]] || fail "ldd does not find $soname for $elf"
+        paths+=("${path#/usr}")
+    done
 done
 ((${#paths[@]} > 0)) || fail "readelf finds no library that the packaged program needs"
+mapfile -t paths < <(printf '%s\n' "${paths[@]}" | sort -u)
 # One dpkg -S for all: each library is in /lib or /usr/lib, which are one folder on Debian 12.
 held=$(dpkg -S "${paths[@]/#/*}" 2>/dev/null)
 owners=()
