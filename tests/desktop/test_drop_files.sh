@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Files dropped on the window from another program, dragged with the mouse as a person drags
 # them out of a file manager: an examples file replaces the examples on the screen, as File >
-# Open of it does; a refused one is said in a message box and the screen stays as it was; the
-# drop is taken as a copy, so the source never deletes its file.
+# Open of it does; a refused one, or a web address that names no file, is said in a message box
+# and the screen stays as it was; the drop is taken as a copy, so the source never deletes its
+# file.
 #
 # The drag source is a small GTK window (drag_source.py) placed over a corner of the full-screen
 # program, where the window manager maps it; nothing is raised or focused by the test.
@@ -26,20 +27,34 @@ wait_for_steady built-in 20 real_example_shown >/dev/null || fail "the first rea
 
 uris=$DESKTOP_TMP/uris
 file_uri "$examples/vase.hvx" >"$uris"
-source_pid=$(desktop_launch source /usr/bin/python3 "$here/drag_source.py" 1100 900 "$uris") ||
-    fail "could not start the drag source"
-wait_until 20 grep -qx ready "$DESKTOP_TMP/source.out" ||
-    fail "the drag source did not come up: $(cat "$DESKTOP_TMP/source.err")"
-source_wid=$(wait_for_window '^drag source$' 10) || fail "no drag source window"
+# start_source: a new drag source window, mapped by the window manager over the program, as a
+# file manager opened again is; sets source_pid and source_wid.
+sources=0
+start_source()
+{
+    sources=$((sources + 1))
+    source_pid=$(desktop_launch "source-$sources" /usr/bin/python3 "$here/drag_source.py" 1100 900 \
+        "$uris") || fail "could not start the drag source"
+    source_out=$DESKTOP_TMP/source-$sources.out
+    wait_until 20 grep -qx ready "$source_out" ||
+        fail "the drag source did not come up: $(cat "$DESKTOP_TMP/source-$sources.err")"
+    source_wid=$(wait_for_window '^drag source$' 10) || fail "no drag source window"
+}
+stop_source()
+{
+    kill "$source_pid" 2>/dev/null
+    wait_for_no_window '^drag source$' 10 || fail "the drag source did not close"
+}
+start_source
 before=$(wait_for_steady before 20 real_example_shown) || fail "the example is not shown beside the drag source"
 
 # drag_onto X Y: a left drag from the middle of the drag source to (X, Y), in small steps as a
 # hand moves, and the source's report of how the drop ended.
-drags=0
 drag_onto()
 {
-    local sx sy sw sh x0 y0 i
+    local sx sy sw sh x0 y0 i ended
     read -r sx sy sw sh < <(window_geometry "$source_wid") || return 1
+    ended=$(drags_ended)
     x0=$((sx + sw / 2)) y0=$((sy + sh / 2))
     xdotool mousemove --sync "$x0" "$y0" mousedown 1
     for i in 1 2 3 4 5 6 7 8 9 10; do
@@ -47,15 +62,18 @@ drag_onto()
         sleep 0.05
     done
     xdotool mouseup 1
-    drags=$((drags + 1))
-    wait_until 10 drags_ended "$drags" || return 1
-    grep '^dropped\|^failed' "$DESKTOP_TMP/source.out" | tail -n 1
+    wait_until 10 drag_ended_since "$ended" || return 1
+    grep '^dropped\|^failed' "$source_out" | tail -n 1
 }
-drags_ended() { (($(grep -c '^dropped\|^failed' "$DESKTOP_TMP/source.out") >= $1)); }
+# box_closed WID: the message box is no longer on the screen. (Its title is not enough: GTK keeps
+# a 1 x 1 window of the program's name off the screen for the drops it takes.)
+box_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+drags_ended() { grep -c '^dropped\|^failed' "$source_out"; }
+drag_ended_since() { (($(drags_ended) > $1)); }
 
 # --- a good examples file: its example replaces the built-in ones ------------------------------
 other_example() { ! region_equal "$before" "$1" "$TOP_PANE" && real_example_shown "$1"; }
-ended=$(drag_onto 640 256) || fail "the drag did not end: $(cat "$DESKTOP_TMP/source.err")"
+ended=$(drag_onto 640 256) || fail "the drag did not end: $(cat "$DESKTOP_TMP/source-1.err")"
 [[ $ended == "dropped copy" ]] || fail "the drop of vase.hvx ended with '$ended', not a copy"
 vase=$(wait_for_change vase 15 "$before" other_example) ||
     fail "the dropped examples file did not replace the example on the screen"
@@ -66,19 +84,32 @@ printf '[[example]]\nunits = "cm"\n' >"$DESKTOP_TMP/no mesh.hvx"
 file_uri "$DESKTOP_TMP/no mesh.hvx" >"$uris"
 ended=$(drag_onto 640 256) || fail "the second drag did not end"
 [[ $ended == "dropped copy" ]] || fail "the drop of a refused file ended with '$ended'"
-wait_for_dialog '^Halvren$' "$HALVREN_WID" 20 >/dev/null ||
+box=$(wait_for_dialog '^Halvren$' "$HALVREN_WID" 20) ||
     fail "no message box on top with the keyboard for the refused file"
 xdotool key Return
-wait_for_no_window '^Halvren$' 10 || fail "Enter did not close the message box"
+wait_until 10 box_closed "$box" || fail "Enter did not close the message box of the refused file"
 wait_until 20 is_fullscreen "$HALVREN_WID" || fail "the window is not full screen after the box"
 same_as_vase() { region_equal "$vase" "$1" "0 0 1280 890"; }
 wait_for_steady after-refusal 10 same_as_vase >/dev/null ||
     fail "the screen changed after a refused file was dropped"
 
-kill "$source_pid" 2>/dev/null
-wait_for_no_window '^drag source$' 10 || fail "the drag source did not close"
+# --- a web address, which names no file here: a message box, and the screen stays -------------
+# The program, full screen with the keyboard again, now covers the drag source: it is opened
+# anew.
+stop_source
+echo "https://example.org/vase.hvx" >"$uris"
+start_source
+ended=$(drag_onto 640 256) || fail "the drag of a web address did not end"
+box=$(wait_for_dialog '^Halvren$' "$HALVREN_WID" 20) ||
+    fail "no message box on top with the keyboard for a dropped web address"
+xdotool key Return
+wait_until 10 box_closed "$box" || fail "Enter did not close the message box of the web address"
+wait_for_steady after-address 10 same_as_vase >/dev/null ||
+    fail "the screen changed after a web address was dropped"
+
+stop_source
 wait_for_focus "$HALVREN_WID" || fail "the window does not have the keyboard"
 xdotool mousemove 640 960 click 3
 halvren_expect_exit 0 "the right click after the dropped file's one example"
-echo "PASS: a dropped examples file replaces the examples; a refused one is said in a box and" \
-    "changes nothing; drops are copies"
+echo "PASS: a dropped examples file replaces the examples; a refused one and a web address are" \
+    "said in a box and change nothing; drops are copies"
