@@ -13,8 +13,9 @@
 // presentation hides after 2 s without motion; modal windows stacked over the
 // main window, which the timer and the paints go on under. A display that goes away ends the
 // process with kDisplayExitCode.
-// Lacks: formats that need a palette are never offered (the
-// display's configs are all true colour); monitors as X RandR lists them: until one is chosen
+// Lacks: drops under a modal window (they are refused, as the main window's other input is);
+// formats that need a palette are never offered (the display's configs are all true colour);
+// monitors as X RandR lists them: until one is chosen
 // ScreenWidth/Height are those of the monitor the window is on, and full screen covers whichever
 // monitor the window manager picks; a chosen one gets the window moved onto it first;
 // no Wayland without XWayland (GLX needs X11); a key's repeat count is always 1 and text input
