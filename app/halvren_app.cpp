@@ -2,7 +2,10 @@
 
 #include "app/about_box.h"
 #include "app/resource.h"
+#include "platform/printable.h"
 #include "view/halvren_view.h"
+
+#include <algorithm>
 
 CHalvrenApp::CHalvrenApp(CHost& host, std::unique_ptr<CSettingsStore> pSettings,
                          StartOptions options)
@@ -235,6 +238,37 @@ void CHalvrenApp::OnShown()
 {
     if (m_pView)
         m_pView->OnShown();
+}
+
+void CHalvrenApp::OnDropFiles(const std::vector<std::string>& paths)
+{
+    if (!m_pView)
+        return;
+    // The calibration screen takes no drops, as it takes no clicks.
+    if (m_pView->Calibrating())
+        return;
+    if (paths.empty())
+    {
+        m_host.MessageBox("What was dropped names no file on this computer: nothing was opened.",
+                          std::string(), MB_OK);
+        return;
+    }
+    // One file is opened, as File > Open opens one. Of several, which one was meant is a guess,
+    // and opening one replaces what is shown: none is opened, and the message says which.
+    if (paths.size() > 1)
+    {
+        std::string text = "Drop one file at a time: none of the " + std::to_string(paths.size()) +
+                           " files dropped was opened.";
+        const std::size_t nListed = std::min<std::size_t>(paths.size(), 8);
+        for (std::size_t i = 0; i < nListed; ++i)
+            text += "\n'" + Printable(paths[i]) + "'";
+        if (nListed < paths.size())
+            text += "\nand " + std::to_string(paths.size() - nListed) + " more";
+        m_host.MessageBox(text, std::string(), MB_OK);
+        return;
+    }
+    // The same reading, refusals and messages as the file chosen in File > Open.
+    m_pView->OpenFile(paths.front());
 }
 
 void CHalvrenApp::OnClose()

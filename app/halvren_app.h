@@ -56,6 +56,7 @@ public:
     void OnKeyDown(UINT nVirtKey, const KeyModifiers& mods, UINT nRepeat) override;
     void OnKeyUp(UINT nVirtKey, UINT nRepeat) override;
     void OnCommand(UINT nID) override;
+    void OnDropFiles(const std::vector<std::string>& paths) override;
     void OnClose() override;
     void OnShown() override;
 

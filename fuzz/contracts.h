@@ -1,4 +1,4 @@
-// What the two file readers promise for any bytes at all, checked on one input at a time. The
+// What the file readers promise for any bytes at all, checked on one input at a time. The
 // libFuzzer targets call these on every input they make; the replay program calls them on the
 // seed corpus and on every input that once broke a promise (fuzz/regressions/), in the normal
 // test suite.
@@ -31,3 +31,13 @@ void CheckTrialFileContract(const std::uint8_t* data, std::size_t size);
 //    they survive a write and a read bit for bit;
 //  - reading the same bytes from a file gives the same answer as decoding them in memory.
 void CheckSetupFileContract(const std::uint8_t* data, std::size_t size);
+
+// The examples-file reader (ReadExamplesFile), on the bytes as the text of a file beside small
+// meshes, clouds and images that it may name (examples_contract.cpp):
+//  - a refused file leaves the caller's examples exactly as they were, and says why in one
+//    printable line of UTF-8 that starts with the file's name;
+//  - an accepted file holds 1 to 1000 examples, each in one of the three units, with triangles,
+//    image points and a cloud of finite numbers, the cloud about its centroid, and a start
+//    orientation that is a rotation;
+//  - reading the same file again gives the same answer.
+void CheckExamplesFileContract(const std::uint8_t* data, std::size_t size);

@@ -1,6 +1,6 @@
 // Replays inputs through a reader's contract without libFuzzer, for the normal test suite:
 //
-//   halvren_fuzz_replay trial_file|setup_file PATH...
+//   halvren_fuzz_replay trial_file|setup_file|examples_file PATH...
 //
 // Each PATH is a file, or a folder whose files (not its subfolders) are all replayed. A broken
 // promise ends the run with abort() and the reason on standard error; otherwise the number of
@@ -64,13 +64,24 @@ bool Inputs(const std::string& path, std::vector<std::string>* pFiles)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || (std::strcmp(argv[1], "trial_file") != 0 &&
-                     std::strcmp(argv[1], "setup_file") != 0))
+    using Contract = void (*)(const std::uint8_t* data, std::size_t size);
+    const struct
     {
-        std::fprintf(stderr, "usage: halvren_fuzz_replay trial_file|setup_file PATH...\n");
+        const char* name;
+        Contract check;
+    } contracts[] = {{"trial_file", CheckTrialFileContract},
+                     {"setup_file", CheckSetupFileContract},
+                     {"examples_file", CheckExamplesFileContract}};
+    Contract check = nullptr;
+    for (const auto& c : contracts)
+        if (argc >= 3 && std::strcmp(argv[1], c.name) == 0)
+            check = c.check;
+    if (!check)
+    {
+        std::fprintf(stderr,
+                     "usage: halvren_fuzz_replay trial_file|setup_file|examples_file PATH...\n");
         return 2;
     }
-    const bool bTrial = std::strcmp(argv[1], "trial_file") == 0;
     std::vector<std::string> files;
     for (int i = 2; i < argc; ++i)
     {
@@ -95,10 +106,7 @@ int main(int argc, char** argv)
         }
         std::fprintf(stderr, "%s\n", file.c_str()); // the input a broken promise belongs to
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        if (bTrial)
-            CheckTrialFileContract(data, bytes.size());
-        else
-            CheckSetupFileContract(data, bytes.size());
+        check(data, bytes.size());
     }
     std::printf("%zu inputs replayed, every promise kept\n", files.size());
     return 0;

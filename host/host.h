@@ -146,6 +146,9 @@ public:
     virtual void OnKeyUp(UINT nVirtKey, UINT nRepeat) = 0;
     // A menu item chosen.
     virtual void OnCommand(UINT nID) = 0;
+    // Files dropped on the main window: their paths, as the file system names them, in the
+    // order the drag offered them (empty when what was dropped named no local file).
+    virtual void OnDropFiles(const std::vector<std::string>& paths) = 0;
     // The close box, the window manager, or CloseMainWindow: the program lets its window go.
     // The host then leaves its event loop.
     virtual void OnClose() = 0;

@@ -99,11 +99,15 @@ void CHalvrenView::OnFileOpen()
     std::string path;
     if (Host().FileDialog(request, &path) != IDOK)
         return;
+    OpenFile(path);
+}
+
+bool CHalvrenView::OpenFile(const std::string& path)
+{
     // An examples file is told by its name; everything else is read as a trial file.
     if (IsExamplesFileName(path))
-        InstallExamplesFile(path);
-    else
-        InstallTrialFile(path);
+        return InstallExamplesFile(path);
+    return InstallTrialFile(path);
 }
 
 bool CHalvrenView::InstallExamplesFile(const std::string& path)

@@ -170,6 +170,9 @@ public:
     void MakeSideFlags();
     void StartTrialRun();
     void OnFileOpen();
+    // Opens the file at 'path' as File > Open does with the file chosen: an examples file
+    // (.hvx) or a trial file, read whole; a refused one changes nothing and says why.
+    bool OpenFile(const std::string& path);
     // Reads the trial file at 'path' and, when it is good, installs it as File > Open does:
     // the subject dialog, the side flags, the trial run. A file that cannot be read changes
     // nothing and says why in a message box.

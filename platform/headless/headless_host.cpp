@@ -317,6 +317,12 @@ void CHeadlessHost::Command(UINT nID)
     Pump();
 }
 
+void CHeadlessHost::DropFiles(const std::vector<std::string>& paths)
+{
+    Deliver([&](CHostEvents& e) { e.OnDropFiles(paths); });
+    Pump();
+}
+
 void CHeadlessHost::PressCloseBox()
 {
     Close();

@@ -4,10 +4,10 @@
 // surfaceless OpenGL context drawing into a framebuffer object of that size; SwapBuffers copies
 // the frame out (read back as RGBA, written as PNG by png_writer.h); posted tasks, paints and the
 // timer delivered when the caller pumps or ticks (time is virtual: a tick is 100 ms); mouse, key,
-// menu and close-box input from the caller; message boxes recorded (and echoed if asked); modal
-// dialogs and file dialogs answered by callbacks the caller queues; settings kept in memory; a
-// content scale, as on a HiDPI desktop (the caller speaks logical pixels and the program sees
-// device pixels); faults injected into the pixel-format set-up.
+// menu, dropped-file and close-box input from the caller; message boxes recorded (and echoed if
+// asked); modal dialogs and file dialogs answered by callbacks the caller queues; settings kept
+// in memory; a content scale, as on a HiDPI desktop (the caller speaks logical pixels and the
+// program sees device pixels); faults injected into the pixel-format set-up.
 // Lacks: real time, window-manager decorations, menus drawn on screen, palettes (no format needs
 // one), pointer capture outside the window (there is no outside).
 #pragma once
@@ -104,6 +104,8 @@ public:
     void KeyUp(UINT nVirtKey, const KeyModifiers& mods = KeyModifiers());
     void Key(UINT nVirtKey, const KeyModifiers& mods = KeyModifiers()); // press and release
     void Command(UINT nID);                                             // a menu choice
+    // Files dropped on the main window (their paths), followed by Pump().
+    void DropFiles(const std::vector<std::string>& paths);
     void PressCloseBox();                                               // the close box
     void SetClientSize(int cx, int cy);
     void SetScreenSize(int cx, int cy);

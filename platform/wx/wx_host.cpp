@@ -7,13 +7,15 @@
 // Implements every call of CHost and delivers every event of CHostEvents: keys as virtual-key
 // codes (the program translates its accelerators itself, so the menus carry none of the
 // toolkit's), the mouse and the wheel in device pixels also on HiDPI screens, mouse capture,
-// the size of the drawing surface, paints after the posted tasks, the close box, menu choices;
+// the size of the drawing surface, paints after the posted tasks, the close box, menu choices,
+// files dropped on the main window (the local files of a drag's URI list, taken as a copy);
 // full screen through the window manager, without the menu bar, where the pointer over the
 // presentation hides after 2 s without motion; modal windows stacked over the
 // main window, which the timer and the paints go on under. A display that goes away ends the
 // process with kDisplayExitCode.
-// Lacks: dropped files are not taken; formats that need a palette are never offered (the
-// display's configs are all true colour); monitors as X RandR lists them: until one is chosen
+// Lacks: drops under a modal window (they are refused, as the main window's other input is);
+// formats that need a palette are never offered (the display's configs are all true colour);
+// monitors as X RandR lists them: until one is chosen
 // ScreenWidth/Height are those of the monitor the window is on, and full screen covers whichever
 // monitor the window manager picks; a chosen one gets the window moved onto it first;
 // no Wayland without XWayland (GLX needs X11); a key's repeat count is always 1 and text input
@@ -31,6 +33,7 @@
 #include <wx/cursor.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
@@ -335,6 +338,16 @@ public:
     void Notify() override;
 };
 
+// Files dropped on the main window: of the URIs a drag offers, wx keeps the local files' names.
+// A drop is always taken as a copy: a move would tell the drag's source to delete its file.
+class HostDropTarget : public wxFileDropTarget
+{
+public:
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override;
+    wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override;
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The host
 
@@ -386,6 +399,9 @@ public:
     void OnCanvasMouse(wxMouseEvent& event);
     void OnCanvasWheel(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    // Whether a drop now would be taken, and the drop of these files (false: refused).
+    bool TakesDrops() const;
+    bool OnFilesDropped(const wxArrayString& files);
     void OnTimerTick();
     void RunTasks();
 
@@ -466,6 +482,8 @@ HostFrame::HostFrame()
     // The frame has the keyboard itself while it has no canvas, or the canvas gave it up.
     Bind(wxEVT_KEY_DOWN, ToHost(&CWxHost::OnKey));
     Bind(wxEVT_KEY_UP, ToHost(&CWxHost::OnKey));
+    // Over the whole client area, the canvas included.
+    SetDropTarget(new HostDropTarget);
 }
 
 void HostCanvas::BindEvents()
@@ -487,6 +505,21 @@ void HostTimer::Notify()
 {
     if (g_pHost)
         g_pHost->OnTimerTick();
+}
+
+wxDragResult HostDropTarget::OnDragOver(wxCoord /*x*/, wxCoord /*y*/, wxDragResult /*def*/)
+{
+    return g_pHost && g_pHost->TakesDrops() ? wxDragCopy : wxDragNone;
+}
+
+wxDragResult HostDropTarget::OnData(wxCoord x, wxCoord y, wxDragResult /*def*/)
+{
+    return wxFileDropTarget::OnData(x, y, wxDragCopy);
+}
+
+bool HostDropTarget::OnDropFiles(wxCoord /*x*/, wxCoord /*y*/, const wxArrayString& files)
+{
+    return g_pHost && g_pHost->OnFilesDropped(files);
 }
 
 CWxHost::CWxHost()
@@ -740,6 +773,31 @@ void CWxHost::OnFrameMenu(wxCommandEvent& event)
     }
     if (Delivering())
         m_pEvents->OnCommand(m_menuCommands[static_cast<std::size_t>(nIndex)]);
+}
+
+bool CWxHost::TakesDrops() const
+{
+    // Under a modal window the main window takes no input.
+    return Delivering() && ModalWindows().empty();
+}
+
+bool CWxHost::OnFilesDropped(const wxArrayString& files)
+{
+    if (!TakesDrops())
+        return false;
+    // The names as the file system has them, whatever their encoding.
+    std::vector<std::string> paths;
+    for (const wxString& file : files)
+        paths.emplace_back(static_cast<const char*>(file.fn_str()));
+    // Delivered once the drop has been answered: the program may open a modal window on it,
+    // and the drag's source waits for the answer until then.
+    wxTheApp->CallAfter(
+        [paths]()
+        {
+            if (g_pHost && g_pHost->TakesDrops())
+                g_pHost->m_pEvents->OnDropFiles(paths);
+        });
+    return true;
 }
 
 void CWxHost::OnFrameActivate(wxActivateEvent& event)
