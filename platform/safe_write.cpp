@@ -107,12 +107,28 @@ bool WriteAllTo(int fd, const std::string& bytes)
     return true;
 }
 
-bool WriteFileSafely(const std::string& path, const std::string& bytes, SafeWriteError* pError)
+CSafeFile::~CSafeFile()
+{
+    Abandon();
+}
+
+void CSafeFile::Abandon()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_strTemp.empty())
+        ::unlink(m_strTemp.c_str());
+    m_strTemp.clear();
+}
+
+bool CSafeFile::Begin(const std::string& path, SafeWriteError* pError)
 {
     SafeWriteError ignored;
     if (!pError)
         pError = &ignored;
     *pError = SafeWriteError();
+    Abandon();
     if (path.empty())
         return Fail(pError, SafeWriteError::CannotCreate, std::strerror(ENOENT));
 
@@ -135,6 +151,10 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes, SafeWrit
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return Fail(pError, SafeWriteError::CannotCreate, std::strerror(errno));
+    m_fd = fd;
+    m_strTemp = temp;
+    m_strTarget = target.path;
+    m_strFolder = folder;
 
     mode_t mode = 0;
     if (target.bExists)
@@ -155,29 +175,65 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes, SafeWrit
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool bOk = ::fchmod(fd, mode) == 0 && WriteAllTo(fd, bytes) && ::fsync(fd) == 0;
+    if (::fchmod(fd, mode) != 0)
+    {
+        const int nError = errno;
+        Abandon();
+        return Fail(pError, SafeWriteError::CannotWrite, std::strerror(nError));
+    }
+    return true;
+}
+
+bool CSafeFile::Commit(SafeWriteError* pError)
+{
+    SafeWriteError ignored;
+    if (!pError)
+        pError = &ignored;
+    *pError = SafeWriteError();
+    if (m_fd < 0)
+        return Fail(pError, SafeWriteError::CannotWrite, std::strerror(EBADF));
+    bool bOk = ::fsync(m_fd) == 0;
     int nError = bOk ? 0 : errno;
-    if (::close(fd) != 0 && bOk)
+    if (::close(m_fd) != 0 && bOk)
     {
         bOk = false;
         nError = errno;
     }
-    if (bOk && ::rename(temp.c_str(), target.path.c_str()) != 0)
+    m_fd = -1;
+    if (bOk && ::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0)
     {
         bOk = false;
         nError = errno;
     }
     if (!bOk)
     {
-        ::unlink(temp.c_str());
+        Abandon();
         return Fail(pError, SafeWriteError::CannotWrite, std::strerror(nError));
     }
+    m_strTemp.clear();
     // The new name on disk as well, so that the file is there after a crash.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(m_strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0)
     {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
+}
+
+bool WriteFileSafely(const std::string& path, const std::string& bytes, SafeWriteError* pError)
+{
+    SafeWriteError ignored;
+    if (!pError)
+        pError = &ignored;
+    CSafeFile file;
+    if (!file.Begin(path, pError))
+        return false;
+    if (!WriteAllTo(file.Fd(), bytes))
+    {
+        const int nError = errno;
+        file.Abandon();
+        return Fail(pError, SafeWriteError::CannotWrite, std::strerror(nError));
+    }
+    return file.Commit(pError);
 }

@@ -37,3 +37,28 @@ bool WriteAllTo(int fd, const std::string& bytes);
 // Writes 'bytes' as the file at 'path'. False with *pError filled in otherwise; nothing at or
 // beside 'path' has then changed.
 bool WriteFileSafely(const std::string& path, const std::string& bytes, SafeWriteError* pError);
+
+// The same write in steps, for bytes that come in pieces or from a library that writes to a path
+// of its own: Begin checks the target and makes the temporary file beside it, the bytes go to
+// Fd() or TempPath(), and Commit flushes it and puts it in place. A file not committed (Abandon,
+// a failed Commit, the object's end) is removed, and nothing at the target has changed.
+class CSafeFile
+{
+public:
+    CSafeFile() = default;
+    ~CSafeFile();
+    CSafeFile(const CSafeFile&) = delete;
+    CSafeFile& operator=(const CSafeFile&) = delete;
+
+    bool Begin(const std::string& path, SafeWriteError* pError);
+    int Fd() const { return m_fd; }
+    const std::string& TempPath() const { return m_strTemp; }
+    bool Commit(SafeWriteError* pError);
+    void Abandon();
+
+private:
+    int m_fd = -1;
+    std::string m_strTemp;
+    std::string m_strTarget;
+    std::string m_strFolder;
+};

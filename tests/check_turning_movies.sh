@@ -56,4 +56,19 @@ for name in trial-01 real-1 title-1; do
         ((last >= 3 * first + 20)) || fail "the objects of $name.mp4 did not turn ($last/1000)"
     fi
 done
+# A movie is written as every file the program makes: a link at its name is kept, and the movie
+# lands where the link points.
+linked=$dir/linked
+mkdir -p "$linked/elsewhere" || fail "cannot make $linked"
+ln -s elsewhere/kept.mp4 "$linked/real-1.mp4"
+"$bin" --render "$linked" --turn 1 --size 160x120 --trials "$trials" 2>"$dir/err2" ||
+    fail "the render beside a link failed: $(cat "$dir/err2")"
+[[ -L $linked/real-1.mp4 && $(readlink "$linked/real-1.mp4") == elsewhere/kept.mp4 ]] ||
+    fail "the link at real-1.mp4 was replaced"
+codec=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of default=nw=1:nk=1 \
+    "$linked/elsewhere/kept.mp4")
+[[ $codec == h264 ]] || fail "the movie did not land where the link points (codec '$codec')"
+leftovers=$(find "$linked" -name '*.mp4.*')
+[[ -z $leftovers ]] || fail "temporary files left beside the link: $leftovers"
+
 echo "movies checked"

@@ -1,9 +1,14 @@
 #include "platform/headless/movie_writer.h"
 
 #include "platform/media_loader.h"
+#include "platform/safe_write.h"
 
 struct CMovieWriter::Impl
 {
+    // The movie is written as every file the program makes: into a temporary file beside it,
+    // put in place once complete (a link at the name is kept, a folder there refused).
+    CSafeFile file;
+    std::string strPath;
     std::unique_ptr<media::IMovieEncoder> pEncoder;
 };
 
@@ -22,8 +27,15 @@ bool CMovieWriter::Open(const std::string& path, int nWidth, int nHeight, int nF
         return false;
     }
     auto p = std::make_unique<Impl>();
+    SafeWriteError writeError;
+    if (!p->file.Begin(path, &writeError))
+    {
+        *pError = "cannot write " + path + ": " + writeError.strDetail;
+        return false;
+    }
+    p->strPath = path;
     p->pEncoder = pModule->NewMovieEncoder();
-    if (!p->pEncoder->Open(path, nWidth, nHeight, nFps, pError))
+    if (!p->pEncoder->Open(p->file.TempPath(), path, nWidth, nHeight, nFps, pError))
         return false;
     m_p = std::move(p);
     return true;
@@ -47,7 +59,14 @@ bool CMovieWriter::Finish(std::string* pError)
         *pError = "the movie is not open";
         return false;
     }
-    const bool bDone = m_p->pEncoder->Finish(pError);
-    m_p.reset();
-    return bDone;
+    std::unique_ptr<Impl> p = std::move(m_p);
+    if (!p->pEncoder->Finish(pError))
+        return false;
+    SafeWriteError writeError;
+    if (!p->file.Commit(&writeError))
+    {
+        *pError = "cannot write " + p->strPath + ": " + writeError.strDetail;
+        return false;
+    }
+    return true;
 }

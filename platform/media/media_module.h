@@ -24,14 +24,14 @@ class IMovieEncoder
 public:
     virtual ~IMovieEncoder() = default;
     // Starts a movie of nWidth x nHeight frames (odd sizes lose their last column or row, as
-    // H.264's 4:2:0 needs even ones), nFps frames a second. It is written beside 'path' and
-    // put in place by Finish, so a movie that fails leaves nothing behind. False with a reason.
-    virtual bool Open(const std::string& path, int nWidth, int nHeight, int nFps,
-                      std::string* pError) = 0;
+    // H.264's 4:2:0 needs even ones), nFps frames a second, written into the file at 'path'
+    // (one the caller made for it); 'shown' names it in messages. False with a reason.
+    virtual bool Open(const std::string& path, const std::string& shown, int nWidth,
+                      int nHeight, int nFps, std::string* pError) = 0;
     // One frame, RGBA with rows top-down, at least the movie's size.
     virtual bool Add(const std::uint8_t* pRgba, std::size_t nBytes, int nWidth, int nHeight,
                      std::string* pError) = 0;
-    // Flushes the encoder, writes the file's index and moves the movie to its path.
+    // Flushes the encoder, writes the file's index and closes it.
     virtual bool Finish(std::string* pError) = 0;
 };
 

@@ -1,6 +1,6 @@
 // The module's movies: RGBA frames scaled to YUV 4:2:0 with libswscale, encoded as H.264 by
-// libavcodec (libx264) and muxed into MP4 by libavformat, under a temporary name of their own
-// until they are complete.
+// libavcodec (libx264) and muxed into MP4 by libavformat, into the file the program names (a
+// temporary one of its own, which it puts in place once the movie is complete).
 #include "platform/media/media_parts.h"
 
 extern "C"
@@ -34,8 +34,8 @@ std::string AvError(int nError)
 class CMovieEncoder final : public media::IMovieEncoder
 {
 public:
-    std::string strPath;
-    std::string strTemp;
+    std::string strWrite; // the file written
+    std::string strShown; // its name in messages
     AVFormatContext* pFormat = nullptr;
     AVCodecContext* pCodec = nullptr;
     AVStream* pStream = nullptr;
@@ -59,8 +59,6 @@ public:
                 avio_closep(&pFormat->pb);
             avformat_free_context(pFormat);
         }
-        if (!strTemp.empty())
-            unlink(strTemp.c_str());
     }
 
     // Sends one frame (null: the end) and writes every packet the encoder has ready.
@@ -87,21 +85,21 @@ public:
             r = av_interleaved_write_frame(pFormat, pPacket);
             if (r < 0)
             {
-                *pError = "cannot write " + strTemp + ": " + AvError(r);
+                *pError = "cannot write " + strShown + ": " + AvError(r);
                 return false;
             }
         }
     }
 
-    bool Open(const std::string& path, int nWidth, int nHeight, int nFps,
+    bool Open(const std::string& path, const std::string& shown, int nWidth, int nHeight, int nFps,
               std::string* pError) override;
     bool Add(const std::uint8_t* pRgba, std::size_t nBytes, int nWidth, int nHeight,
              std::string* pError) override;
     bool Finish(std::string* pError) override;
 };
 
-bool CMovieEncoder::Open(const std::string& path, int nWidth, int nHeight, int nFps,
-                         std::string* pError)
+bool CMovieEncoder::Open(const std::string& path, const std::string& shown, int nWidth, int nHeight,
+                         int nFps, std::string* pError)
 {
     CMovieEncoder& d = *this;
     if (d.pFormat)
@@ -109,7 +107,8 @@ bool CMovieEncoder::Open(const std::string& path, int nWidth, int nHeight, int n
         *pError = "the movie is open already";
         return false;
     }
-    d.strPath = path;
+    d.strWrite = path;
+    d.strShown = shown;
     d.nWidth = nWidth & ~1;
     d.nHeight = nHeight & ~1;
     if (d.nWidth <= 0 || d.nHeight <= 0 || nFps <= 0)
@@ -117,20 +116,6 @@ bool CMovieEncoder::Open(const std::string& path, int nWidth, int nHeight, int n
         *pError = "there is no frame to make a movie of";
         return false;
     }
-    // A temporary name of our own beside the movie (created exclusively, never followed).
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-    {
-        *pError = "cannot write in the folder of " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // The movie gets the permissions of any file the user makes, not those of a temporary one.
-    const mode_t nMask = umask(0);
-    umask(nMask);
-    fchmod(fd, 0666 & ~nMask);
-    close(fd);
-    d.strTemp = temp;
 
     // The encoder's statistics are not for the user; its errors come back as messages.
     av_log_set_level(AV_LOG_ERROR);
@@ -140,7 +125,7 @@ bool CMovieEncoder::Open(const std::string& path, int nWidth, int nHeight, int n
         *pError = "this system's libavcodec has no H.264 encoder";
         return false;
     }
-    int r = avformat_alloc_output_context2(&d.pFormat, nullptr, "mp4", d.strTemp.c_str());
+    int r = avformat_alloc_output_context2(&d.pFormat, nullptr, "mp4", d.strWrite.c_str());
     if (r < 0 || !d.pFormat)
     {
         *pError = "no MP4 muxer: " + AvError(r);
@@ -194,16 +179,16 @@ bool CMovieEncoder::Open(const std::string& path, int nWidth, int nHeight, int n
         *pError = "cannot convert the frames to YUV";
         return false;
     }
-    r = avio_open(&d.pFormat->pb, d.strTemp.c_str(), AVIO_FLAG_WRITE);
+    r = avio_open(&d.pFormat->pb, d.strWrite.c_str(), AVIO_FLAG_WRITE);
     if (r < 0)
     {
-        *pError = "cannot write " + d.strTemp + ": " + AvError(r);
+        *pError = "cannot write " + d.strShown + ": " + AvError(r);
         return false;
     }
     r = avformat_write_header(d.pFormat, nullptr);
     if (r < 0)
     {
-        *pError = "cannot write " + d.strTemp + ": " + AvError(r);
+        *pError = "cannot write " + d.strShown + ": " + AvError(r);
         return false;
     }
     d.bHeaderWritten = true;
@@ -253,15 +238,9 @@ bool CMovieEncoder::Finish(std::string* pError)
         r = avio_closep(&d.pFormat->pb);
     if (r < 0)
     {
-        *pError = "cannot write " + d.strTemp + ": " + AvError(r);
+        *pError = "cannot write " + d.strShown + ": " + AvError(r);
         return false;
     }
-    if (std::rename(d.strTemp.c_str(), d.strPath.c_str()) != 0)
-    {
-        *pError = "cannot write " + d.strPath + ": " + std::strerror(errno);
-        return false;
-    }
-    d.strTemp.clear();
     d.bHeaderWritten = false;
     return true;
 }
