@@ -86,31 +86,30 @@ const char* TokenEnd(const char* p, const char* end)
 // the general path.
 constexpr int PLAIN_DECIMAL_DIGITS = 19; // 10^19 < 2^64
 
-constexpr std::uint64_t POW10_INTEGER[PLAIN_DECIMAL_DIGITS + 1] = {
-    1ull,
-    10ull,
-    100ull,
-    1000ull,
-    10000ull,
-    100000ull,
-    1000000ull,
-    10000000ull,
-    100000000ull,
-    1000000000ull,
-    10000000000ull,
-    100000000000ull,
-    1000000000000ull,
-    10000000000000ull,
-    100000000000000ull,
-    1000000000000000ull,
-    10000000000000000ull,
-    100000000000000000ull,
-    1000000000000000000ull,
-    10000000000000000000ull};
+constexpr std::uint64_t POW10_INTEGER[PLAIN_DECIMAL_DIGITS + 1] = {1ull,
+                                                                   10ull,
+                                                                   100ull,
+                                                                   1000ull,
+                                                                   10000ull,
+                                                                   100000ull,
+                                                                   1000000ull,
+                                                                   10000000ull,
+                                                                   100000000ull,
+                                                                   1000000000ull,
+                                                                   10000000000ull,
+                                                                   100000000000ull,
+                                                                   1000000000000ull,
+                                                                   10000000000000ull,
+                                                                   100000000000000ull,
+                                                                   1000000000000000ull,
+                                                                   10000000000000000ull,
+                                                                   100000000000000000ull,
+                                                                   1000000000000000000ull,
+                                                                   10000000000000000000ull};
 // The same powers as doubles: exact, since 10^k with k <= 22 is.
-constexpr double POW10_DOUBLE[PLAIN_DECIMAL_DIGITS + 1] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr double POW10_DOUBLE[PLAIN_DECIMAL_DIGITS + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                                           1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                                           1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
 
 using UInt128 = unsigned __int128;
 

@@ -608,25 +608,24 @@ std::string WithPoint(std::uint64_t w, int nFraction)
 std::vector<std::string> TrickyReals()
 {
     std::vector<std::string> tokens = {
-        "0", "-0", "0.0", "-0.0", "00", "007.50", "+0.5", "+5", "1", "9", "10", "0.1", "0.2",
-        "0.3", "-0.3867", "1234", "12345", "12345678", "123456789", "1.2345678", "1234567.8",
-        "0.12345678", "12345678.87654321", "3.509196868415859", "-0.18137447774440582",
-        "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740995",
-        "9007199254740993.0", "900719925474099.3", "18014398509481985", "18014398509481986",
-        "18014398509481987", "9999999999999999999", "-9999999999999999999",
-        "10000000000000000000", "18446744073709551615", "18446744073709551616",
-        "1844674407370955161.5", "184467440737095516.15", "0.9999999999999999999",
-        "0.0000000000000000001", "0.00000000000000000001", "0000000000000000000001",
-        "00000000000000000000.5", "1.7976931348623157", "2.2250738585072014",
-        "4.9406564584124654", "123456789012345678.9",
+        "0", "-0", "0.0", "-0.0", "00", "007.50", "+0.5", "+5", "1", "9", "10", "0.1", "0.2", "0.3",
+        "-0.3867", "1234", "12345", "12345678", "123456789", "1.2345678", "1234567.8", "0.12345678",
+        "12345678.87654321", "3.509196868415859", "-0.18137447774440582", "9007199254740991",
+        "9007199254740992", "9007199254740993", "9007199254740995", "9007199254740993.0",
+        "900719925474099.3", "18014398509481985", "18014398509481986", "18014398509481987",
+        "9999999999999999999", "-9999999999999999999", "10000000000000000000",
+        "18446744073709551615", "18446744073709551616", "1844674407370955161.5",
+        "184467440737095516.15", "0.9999999999999999999", "0.0000000000000000001",
+        "0.00000000000000000001", "0000000000000000000001", "00000000000000000000.5",
+        "1.7976931348623157", "2.2250738585072014", "4.9406564584124654", "123456789012345678.9",
         // 1 + 2^-53, the midpoint above 1, lies between the next two; 1 - 2^-54, the midpoint
         // below it (where the doubles lie twice as close), between the two after.
         "1.000000000000000111", "1.000000000000000112", "0.9999999999999999444",
         "0.9999999999999999445", "1.00000000000000011102230246251565404236316680908203125",
         "0.99999999999999994448884876874217297881841659545898437500",
         // Left to the general conversion, or refused by it.
-        "5e-1", "1.5e10", "1.5E+10", "-2.5e-07", ".5", "-.5", "5.", "-5.", "1.2.3", "12x",
-        "1.5x", "-", "--1", "+-1", "1..2", "0x10", "1,5", "\xD9\xA1"};
+        "5e-1", "1.5e10", "1.5E+10", "-2.5e-07", ".5", "-.5", "5.", "-5.", "1.2.3", "12x", "1.5x",
+        "-", "--1", "+-1", "1..2", "0x10", "1,5", "\xD9\xA1"};
     // Exact midpoints between two neighbouring doubles, which go to the even one, and the
     // numbers a last digit either side: (2m + 1) * 2^t above 2^53, and (2m + 1) * 5^j / 10^j.
     for (const std::uint64_t m : {std::uint64_t(1) << 52, (std::uint64_t(1) << 52) + 1,
@@ -691,10 +690,12 @@ std::string RecordText(const std::string& token)
                    << "'" << token << "': " << DescribeTrialFileError(error);
         return ::testing::AssertionSuccess();
     }
-    if (records.size() != 1 || Bits(records[0].dValue1) != Bits(expected))
+    if (records.size() != 1)
         return ::testing::AssertionFailure()
-               << "'" << token << "' reads as " << std::hexfloat << records[0].dValue1
-               << " instead of " << expected;
+               << "'" << token << "': " << records.size() << " records instead of 1";
+    if (Bits(records[0].dValue1) != Bits(expected))
+        return ::testing::AssertionFailure() << "'" << token << "' reads as " << std::hexfloat
+                                             << records[0].dValue1 << " instead of " << expected;
     return ::testing::AssertionSuccess();
 }
 
@@ -746,8 +747,8 @@ TEST(TrialFileParse, RealsReadAsTheGeneralConversionReadsThem)
             const double value = std::ldexp(static_cast<double>(random() >> 11),
                                             static_cast<int>(random() % 100) - 100);
             char buffer[400];
-            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                              std::chars_format::fixed);
+            const auto result =
+                std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
             token = (random() % 2 ? "-" : "") + std::string(buffer, result.ptr);
         }
         std::vector<TrialRecord> records;
