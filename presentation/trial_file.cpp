@@ -78,11 +78,11 @@ const char* TokenEnd(const char* p, const char* end)
 }
 
 // Most reals of a file are plain decimals, "[-]digits[.digits]", and for those with at most 19
-// digits the value is the integer of their digits, W, over
-// 10^k. ReadPlainDecimal converts these itself, to the same double as from_chars (the one
-// nearest W / 10^k, ties to even): W / 10^k in floating point is within an ulp or so of it, and
-// exact integer comparisons of W against the midpoints to its neighbours settle which double it
-// is. Everything else (an exponent, more digits, ".5", "5.", text that is no number) is left to
+// digits the value is the integer of their digits, W, over 10^k, k the digits after the point.
+// ReadPlainDecimal converts these itself, to the same double as from_chars (the one nearest
+// W / 10^k, ties to even): W / 10^k in floating point is within an ulp or so of it, and exact
+// integer comparisons of W against the midpoints to its neighbours settle which double it is.
+// Everything else (an exponent, more digits, ".5", "5.", text that is no number) is left to
 // the general path.
 constexpr int PLAIN_DECIMAL_DIGITS = 19; // 10^19 < 2^64
 
