@@ -1,8 +1,9 @@
 // Reading a large trial file: 100 000 records (the 18 built-in trials over and over, written by
 // FormatTrialFile, so every real has its full precision), read side by side by
 //   - the program's reader, ParseTrialFile, over the text in memory;
-//   - a bare std::from_chars loop over the same bytes that only converts the numbers: what no
-//     reader of this format can beat, the limit;
+//   - a bare std::from_chars loop over the same bytes that only converts the numbers: what the
+//     C++ library's conversion alone costs, with no checks and no list (the reader converts
+//     plain decimals itself, so it may come out faster);
 //   - a straightforward fscanf reader ("%d" then 102 times "%lf" a record, over the same bytes
 //     through fmemopen): what a reader built on the platform's stream input would do;
 //   - ReadTrialFile on the same text written to a file, to show what the file's reading adds.
@@ -229,7 +230,7 @@ int main(int argc, char** argv)
     const std::string sizes = bench::Format("%d records, %.0f MB; ", RECORD_COUNT, megabytes);
     bench::Row("2", "trial file: our reader / from_chars loop (throughput)", limit / parse,
                ">= 0.60", bench::Meets(limit / parse, 0.6, false),
-               sizes + bench::Format("ours %.0f MB/s, limit %.0f MB/s", megabytes / parse,
+               sizes + bench::Format("ours %.0f MB/s, from_chars loop %.0f MB/s", megabytes / parse,
                                      megabytes / limit));
     bench::Row("2", "trial file: our reader / fscanf reader (throughput)", scanf / parse, ">= 3",
                bench::Meets(scanf / parse, 3.0, false),

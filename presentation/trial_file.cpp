@@ -77,10 +77,193 @@ const char* TokenEnd(const char* p, const char* end)
     return p;
 }
 
+// Most reals of a file are plain decimals, "[-]digits[.digits]", and for those with at most 19
+// digits the value is the integer of their digits, W, over 10^k, k the digits after the point.
+// ReadPlainDecimal converts these itself, to the same double as from_chars (the one nearest
+// W / 10^k, ties to even): W / 10^k in floating point is within an ulp or so of it, and exact
+// integer comparisons of W against the midpoints to its neighbours settle which double it is.
+// Everything else (an exponent, more digits, ".5", "5.", text that is no number) is left to
+// the general path.
+constexpr int PLAIN_DECIMAL_DIGITS = 19; // 10^19 < 2^64
+
+constexpr std::uint64_t POW10_INTEGER[PLAIN_DECIMAL_DIGITS + 1] = {1ull,
+                                                                   10ull,
+                                                                   100ull,
+                                                                   1000ull,
+                                                                   10000ull,
+                                                                   100000ull,
+                                                                   1000000ull,
+                                                                   10000000ull,
+                                                                   100000000ull,
+                                                                   1000000000ull,
+                                                                   10000000000ull,
+                                                                   100000000000ull,
+                                                                   1000000000000ull,
+                                                                   10000000000000ull,
+                                                                   100000000000000ull,
+                                                                   1000000000000000ull,
+                                                                   10000000000000000ull,
+                                                                   100000000000000000ull,
+                                                                   1000000000000000000ull,
+                                                                   10000000000000000000ull};
+// The same powers as doubles: exact, since 10^k with k <= 22 is.
+constexpr double POW10_DOUBLE[PLAIN_DECIMAL_DIGITS + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                                           1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                                           1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+using UInt128 = unsigned __int128;
+
+// The sign of W / 10^k - c * 2^t, exactly. The callers keep c * 2^t within a factor of 4 of
+// W / 10^k, so that both sides, scaled by 10^k and a power of 2, stay below 2^120.
+int CompareScaled(std::uint64_t w, int k, std::uint64_t c, int t)
+{
+    UInt128 lhs = w;
+    UInt128 rhs = static_cast<UInt128>(c) * POW10_INTEGER[k];
+    if (t < 0)
+        lhs <<= -t;
+    else
+        rhs <<= t;
+    return lhs < rhs ? -1 : (lhs > rhs ? 1 : 0);
+}
+
+// The double nearest w / 10^k (w > 0, k <= 19), ties to even.
+double NearestQuotient(std::uint64_t w, int k)
+{
+    constexpr std::uint64_t HIDDEN = std::uint64_t(1) << 52;
+    double value = static_cast<double>(w) / POW10_DOUBLE[k];
+    // Up to 2^53 w is a double exactly, as 10^k is, and their quotient is rounded once.
+    if (w <= 2 * HIDDEN)
+        return value;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    // w / 10^k lies between 1e-19 and 2^64: value is a normal double, and so are its neighbours.
+    for (;;)
+    {
+        const std::uint64_t m = (bits & (HIDDEN - 1)) | HIDDEN;
+        const int e = static_cast<int>(bits >> 52) - 1075; // value = m * 2^e
+        const bool bOdd = (m & 1) != 0;
+        const int up = CompareScaled(w, k, 2 * m + 1, e - 1);
+        if (up > 0 || (up == 0 && bOdd))
+        {
+            ++bits;
+            continue;
+        }
+        // Below the lowest value of a binade the doubles lie twice as close.
+        const int down = m == HIDDEN ? CompareScaled(w, k, 4 * m - 1, e - 2)
+                                     : CompareScaled(w, k, 2 * m - 1, e - 1);
+        if (down < 0 || (down == 0 && bOdd))
+        {
+            --bits;
+            continue;
+        }
+        break;
+    }
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Whether the eight bytes at p are all digits; if so *pValue receives the number they write. Eight
+// digits at a time cut the chain of multiplications that a long number costs digit by digit.
+bool ReadEightDigits(const char* p, std::uint64_t* pValue)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v); // the first character in the lowest byte
+    // Each byte's high nibble must be 3, and adding 6 must leave it 3 (low nibble at most 9).
+    if (((v & 0xF0F0F0F0F0F0F0F0ull) |
+         (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) != 0x3333333333333333ull)
+        return false;
+    v -= 0x3030303030303030ull;
+    v = v * 10 + (v >> 8); // pairs of digits: each 16-bit lane's low byte holds their value
+    constexpr std::uint64_t MASK = 0x000000FF000000FFull;
+    constexpr std::uint64_t MUL1 = 100 + (1000000ull << 32);
+    constexpr std::uint64_t MUL2 = 1 + (10000ull << 32);
+    *pValue = static_cast<std::uint32_t>(((v & MASK) * MUL1 + ((v >> 16) & MASK) * MUL2) >> 32);
+    return true;
+#else
+    (void)p;
+    (void)pValue;
+    return false;
+#endif
+}
+
+// Whether the four bytes at p are all digits; if so *pValue receives the number they write.
+bool ReadFourDigits(const char* p, std::uint32_t* pValue)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if (((v & 0xF0F0F0F0u) | (((v + 0x06060606u) & 0xF0F0F0F0u) >> 4)) != 0x33333333u)
+        return false;
+    v -= 0x30303030u;
+    v = v * 10 + (v >> 8);
+    *pValue = ((v & 0x00FF00FFu) * (1 + (100u << 16)) >> 16) & 0xFFFFu;
+    return true;
+#else
+    (void)p;
+    (void)pValue;
+    return false;
+#endif
+}
+
+// Appends the digits at p to w (modulo 2^64: the caller refuses more digits than w holds) and
+// returns where they end.
+inline const char* ReadDigits(const char* p, const char* const end, std::uint64_t& w)
+{
+    std::uint64_t eight;
+    while (end - p >= 8 && ReadEightDigits(p, &eight))
+    {
+        w = w * 100000000u + eight;
+        p += 8;
+    }
+    std::uint32_t four;
+    if (end - p >= 4 && ReadFourDigits(p, &four))
+    {
+        w = w * 10000u + four;
+        p += 4;
+    }
+    for (; p != end; ++p)
+    {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+        if (digit > 9)
+            break;
+        w = w * 10 + digit;
+    }
+    return p;
+}
+
+// Reads a plain decimal at p, which white space or 'end' must follow; returns where it ends, or
+// null when the general path is to read what is at p.
+const char* ReadPlainDecimal(const char* p, const char* const end, double* pValue)
+{
+    const bool bNegative = p != end && *p == '-';
+    if (bNegative)
+        ++p;
+    const char* const first = p;
+    std::uint64_t w = 0;
+    p = ReadDigits(p, end, w);
+    if (p == first)
+        return nullptr;
+    std::ptrdiff_t nFraction = 0;
+    if (p != end && *p == '.')
+    {
+        const char* const fraction = ++p;
+        p = ReadDigits(p, end, w);
+        nFraction = p - fraction;
+        if (nFraction == 0)
+            return nullptr;
+    }
+    // Leading zeros are counted too, which only leaves rare numbers to the general path.
+    if (p - first - (nFraction > 0 ? 1 : 0) > PLAIN_DECIMAL_DIGITS || !EndsNumber(p, end))
+        return nullptr;
+    const double magnitude = w == 0 ? 0.0 : NearestQuotient(w, static_cast<int>(nFraction));
+    *pValue = bNegative ? -magnitude : magnitude;
+    return p;
+}
+
 // The 102 reals of a record in file order: six carried values and angles, then the two vertex
-// lists coordinate by coordinate. Serves both the reader (Record = TrialRecord) and the writer
-// (Record = const TrialRecord).
-template <typename Record> auto& RealField(Record& record, int nIndex)
+// lists coordinate by coordinate (the reader sets them out in the same order in AddRecord).
+double RealField(const TrialRecord& record, int nIndex)
 {
     static constexpr double TrialRecord::*HEAD[6] = {&TrialRecord::dValue1, &TrialRecord::dValue2,
                                                      &TrialRecord::dValue3, &TrialRecord::dRotX,
@@ -97,23 +280,30 @@ template <typename Record> auto& RealField(Record& record, int nIndex)
 // Why one object of a record cannot be fitted to the screen, or null. It is scaled to the screen
 // by its image's extents (the original in its start orientation, the recovered object as
 // stored), measured as the fitting measures them, and must come out at a finite size above 0
-// on every screen a presentation may have.
+// on every screen a presentation may have. Every record of a file passes through here, so the
+// words are put together only for an object that fails.
 std::string CheckObject(const double extents[4], const CVector3 (&vertices)[TRIAL_VERTEX_COUNT],
                         bool bOriginal)
 {
     const double width = extents[1] - extents[0];
     const double height = extents[3] - extents[2];
+    const bool bMeasurable = std::isfinite(width) && std::isfinite(height);
+    const bool bFlat = bMeasurable && width == 0.0 && height == 0.0;
+    const FitProblem problem =
+        bMeasurable && !bFlat ? CheckFit(extents, vertices) : FitProblem::None;
+    if (bMeasurable && !bFlat && problem == FitProblem::None)
+        return std::string();
     const std::string object = bOriginal ? "the original object" : "the recovered object";
-    if (!std::isfinite(width) || !std::isfinite(height))
+    if (!bMeasurable)
         return object + " is too large to measure";
-    if (width == 0.0 && height == 0.0)
+    if (bFlat)
         return object + " has neither width nor height" +
                (bOriginal ? " in its start orientation" : "") +
                ", so it cannot be scaled to the screen";
     const std::string image = object + "'s image" + (bOriginal ? " in its start orientation" : "") +
                               " (" + FormatNumber(width, 3) + " wide, " +
                               FormatNumber(height, 3) + " high)";
-    switch (CheckFit(extents, vertices))
+    switch (problem)
     {
     case FitProblem::TooSmall:
         return image + " is too small to be scaled to the screen: its scale would be infinite";
@@ -246,9 +436,7 @@ bool CTrialFileParser::ParseWhole(const char* const begin, const char* const end
                         "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF); a "
                         "trial file holds only numbers and white space");
     }
-    std::vector<TrialRecord>& records = m_records;
-    TrialRecord* pRecord = records.empty() ? nullptr : &records.back();
-    int nRead = m_nRead; // numbers read so far of the current record
+    int nRead = m_nRead; // numbers read so far of the record being read
     const char* p = begin;
     for (;;)
     {
@@ -256,68 +444,86 @@ bool CTrialFileParser::ParseWhole(const char* const begin, const char* const end
             ++p;
         if (p == end)
             break;
-        if (nRead == 0)
-        {
-            records.emplace_back();
-            pRecord = &records.back();
-        }
-        const int nRecord = static_cast<int>(records.size());
         const int nNumber = nRead + 1;
         const char* const token = p;
         if (nNumber == 1)
         {
             const char* const start = NumberStart(token, end, false);
             const auto result =
-                start ? std::from_chars(start, end, pRecord->nTag) : std::from_chars_result{};
+                start ? std::from_chars(start, end, m_record.nTag) : std::from_chars_result{};
             if (start == nullptr || result.ec == std::errc::invalid_argument ||
                 !EndsNumber(result.ptr, end))
-                return Fail(nRecord, nNumber, CutToken(token, TokenEnd(token, end)),
+                return Fail(RecordNumber(), nNumber, CutToken(token, TokenEnd(token, end)),
                             "the tag, the first number of a record, must be a whole number");
             p = result.ptr;
             if (result.ec != std::errc())
-                return Fail(nRecord, nNumber, CutToken(token, p),
+                return Fail(RecordNumber(), nNumber, CutToken(token, p),
                             "the tag does not fit a 32-bit integer");
         }
         else
         {
-            double& field = RealField(*pRecord, nNumber - 2);
+            double& real = m_reals[nNumber - 2];
             const char* const start = NumberStart(token, end, true);
-            const auto result = start
-                                    ? std::from_chars(start, end, field, std::chars_format::general)
-                                    : std::from_chars_result{};
-            if (start == nullptr || result.ec == std::errc::invalid_argument ||
-                !EndsNumber(result.ptr, end))
-                return Fail(nRecord, nNumber, CutToken(token, TokenEnd(token, end)),
-                            "not a number");
-            p = result.ptr;
-            if (result.ec != std::errc())
-                return Fail(nRecord, nNumber, CutToken(token, p),
-                            "out of the range of a double (too large, or so small that it "
-                            "would read as 0)");
+            if (const char* const next = start ? ReadPlainDecimal(start, end, &real) : nullptr)
+                p = next;
+            else
+            {
+                const auto result =
+                    start ? std::from_chars(start, end, real, std::chars_format::general)
+                          : std::from_chars_result{};
+                if (start == nullptr || result.ec == std::errc::invalid_argument ||
+                    !EndsNumber(result.ptr, end))
+                    return Fail(RecordNumber(), nNumber, CutToken(token, TokenEnd(token, end)),
+                                "not a number");
+                p = result.ptr;
+                if (result.ec != std::errc())
+                    return Fail(RecordNumber(), nNumber, CutToken(token, p),
+                                "out of the range of a double (too large, or so small that it "
+                                "would read as 0)");
+            }
         }
         nRead = nNumber;
         if (nRead == TRIAL_FILE_NUMBERS_PER_RECORD)
         {
-            if (std::string reason = CheckObjects(*pRecord); !reason.empty())
-                return Fail(nRecord, 0, std::string(), std::move(reason));
+            if (!AddRecord(nOffset + static_cast<std::uint64_t>(p - begin)))
+                return false;
             nRead = 0;
-            // The first record's length tells how many the text holds, give or take the
-            // spread of number lengths: room for them and an eighth more, so that a long file
-            // is not copied as the list grows. At most 128 Ki records (about 100 MB) are
-            // reserved ahead: a short first record in front of a large file that turns out
-            // not to be a trial file must not claim a gigabyte; past that the list grows.
-            if (nRecord == 1 && m_nExpected > 0)
-            {
-                constexpr std::uint64_t MAX_RESERVED = std::uint64_t(1) << 17;
-                const std::uint64_t nFirst = nOffset + static_cast<std::uint64_t>(p - begin);
-                const std::uint64_t nGuess = m_nExpected / nFirst;
-                records.reserve(
-                    static_cast<std::size_t>(std::min(nGuess + nGuess / 8 + 1, MAX_RESERVED)));
-                pRecord = &records.back();
-            }
         }
     }
     m_nRead = nRead;
+    return true;
+}
+
+bool CTrialFileParser::AddRecord(std::uint64_t nEnd)
+{
+    // The reals come in file order; they are set out in the record once it is whole.
+    TrialRecord& record = m_record;
+    const double* real = m_reals;
+    for (double* head : {&record.dValue1, &record.dValue2, &record.dValue3, &record.dRotX,
+                         &record.dRotY, &record.dRotZ})
+        *head = *real++;
+    for (CVector3* list : {record.vOriginal, record.vRecovered})
+        for (int i = 0; i < TRIAL_VERTEX_COUNT; ++i, real += 3)
+        {
+            list[i].x = real[0];
+            list[i].y = real[1];
+            list[i].z = real[2];
+        }
+    if (std::string reason = CheckObjects(record); !reason.empty())
+        return Fail(RecordNumber(), 0, std::string(), std::move(reason));
+    // The first record's length tells how many the text holds, give or take the spread of
+    // number lengths: room for them and an eighth more, so that a long file is not copied as
+    // the list grows. At most 128 Ki records (about 100 MB) are reserved ahead: a short first
+    // record in front of a large file that turns out not to be a trial file must not claim a
+    // gigabyte; past that the list grows.
+    if (m_records.empty() && m_nExpected > 0)
+    {
+        constexpr std::uint64_t MAX_RESERVED = std::uint64_t(1) << 17;
+        const std::uint64_t nGuess = m_nExpected / nEnd;
+        m_records.reserve(
+            static_cast<std::size_t>(std::min(nGuess + nGuess / 8 + 1, MAX_RESERVED)));
+    }
+    m_records.push_back(record);
     return true;
 }
 
@@ -331,7 +537,7 @@ bool CTrialFileParser::Finish(std::vector<TrialRecord>* pRecords, TrialFileError
             m_strCut.clear();
     }
     if (!m_bFailed && m_nRead != 0)
-        Fail(static_cast<int>(m_records.size()), m_nRead + 1, std::string(),
+        Fail(RecordNumber(), m_nRead + 1, std::string(),
              "the file ends after " + std::to_string(m_nRead) + " of the record's " +
                  std::to_string(TRIAL_FILE_NUMBERS_PER_RECORD) + " numbers");
     if (!m_bFailed && m_records.empty())

@@ -60,10 +60,18 @@ public:
 private:
     // Parses text that holds only whole numbers: its end is white space or the end of the text.
     bool ParseWhole(const char* begin, const char* end, std::uint64_t nOffset);
+    // Checks the record just read (m_record, m_reals), which ends nEnd bytes into the text, and
+    // adds it to the list.
+    bool AddRecord(std::uint64_t nEnd);
     bool Fail(int nRecord, int nNumber, std::string token, std::string reason);
+    // The 1-based number of the record being read.
+    int RecordNumber() const { return static_cast<int>(m_records.size()) + 1; }
 
     std::vector<TrialRecord> m_records;
-    int m_nRead = 0;           // numbers read so far of the record being read, records.back()
+    // The record being read: its tag, and its reals so far in file order.
+    TrialRecord m_record{};
+    double m_reals[TRIAL_FILE_NUMBERS_PER_RECORD - 1] = {};
+    int m_nRead = 0;           // numbers read so far of the record being read
     std::string m_strCut;      // the start of a number cut by the end of the last piece
     std::uint64_t m_nFed = 0;  // bytes given so far
     std::uint64_t m_nExpected; // see the constructor

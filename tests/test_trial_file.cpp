@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -580,6 +584,177 @@ TEST(TrialFileRead, BlockBoundaries)
         ASSERT_EQ(records.size(), 2u) << "cut at byte " << nCut;
         EXPECT_TRUE(SameRecord(records[0], whole[0]) && SameRecord(records[1], whole[1]))
             << "cut at byte " << nCut;
+    }
+}
+
+namespace
+{
+
+// The decimal text of w with a point put 'nFraction' digits from its end ("125", 2: "1.25").
+std::string WithPoint(std::uint64_t w, int nFraction)
+{
+    std::string digits = std::to_string(w);
+    if (nFraction == 0)
+        return digits;
+    if (digits.size() <= static_cast<std::size_t>(nFraction))
+        digits.insert(0, static_cast<std::size_t>(nFraction) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(nFraction), ".");
+    return digits;
+}
+
+// Reals that put the conversion of plain decimals ("[-]digits[.digits]") to the test: lengths
+// around 4, 8, 16 and 19 digits, leading and trailing zeros, the limits of exactly held
+// integers, the forms left to the general conversion, and text that is no number.
+std::vector<std::string> TrickyReals()
+{
+    std::vector<std::string> tokens = {
+        "0", "-0", "0.0", "-0.0", "00", "007.50", "+0.5", "+5", "1", "9", "10", "0.1", "0.2", "0.3",
+        "-0.3867", "1234", "12345", "12345678", "123456789", "1.2345678", "1234567.8", "0.12345678",
+        "12345678.87654321", "3.509196868415859", "-0.18137447774440582", "9007199254740991",
+        "9007199254740992", "9007199254740993", "9007199254740995", "9007199254740993.0",
+        "900719925474099.3", "18014398509481985", "18014398509481986", "18014398509481987",
+        "9999999999999999999", "-9999999999999999999", "10000000000000000000",
+        "18446744073709551615", "18446744073709551616", "1844674407370955161.5",
+        "184467440737095516.15", "0.9999999999999999999", "0.0000000000000000001",
+        "0.00000000000000000001", "0000000000000000000001", "00000000000000000000.5",
+        "1.7976931348623157", "2.2250738585072014", "4.9406564584124654", "123456789012345678.9",
+        // 1 + 2^-53, the midpoint above 1, lies between the next two; 1 - 2^-54, the midpoint
+        // below it (where the doubles lie twice as close), between the two after.
+        "1.000000000000000111", "1.000000000000000112", "0.9999999999999999444",
+        "0.9999999999999999445", "1.00000000000000011102230246251565404236316680908203125",
+        "0.99999999999999994448884876874217297881841659545898437500",
+        // Left to the general conversion, or refused by it.
+        "5e-1", "1.5e10", "1.5E+10", "-2.5e-07", ".5", "-.5", "5.", "-5.", "1.2.3", "12x", "1.5x",
+        "-", "--1", "+-1", "1..2", "0x10", "1,5", "\xD9\xA1"};
+    // Exact midpoints between two neighbouring doubles, which go to the even one, and the
+    // numbers a last digit either side: (2m + 1) * 2^t above 2^53, and (2m + 1) * 5^j / 10^j.
+    for (const std::uint64_t m : {std::uint64_t(1) << 52, (std::uint64_t(1) << 52) + 1,
+                                  (std::uint64_t(1) << 52) + 2, (std::uint64_t(1) << 53) - 1,
+                                  std::uint64_t(6004799503160661), std::uint64_t(7205759403792794)})
+    {
+        for (int t = 0; t <= 9; ++t)
+            for (const int d : {-1, 0, 1})
+                tokens.push_back(WithPoint(((2 * m + 1) << t) + d, 0));
+        std::uint64_t scaled = 2 * m + 1;
+        for (int j = 1; j <= 3; ++j)
+        {
+            scaled *= 5;
+            for (const int d : {-1, 0, 1})
+                tokens.push_back(WithPoint(scaled + d, j));
+        }
+    }
+    // Below 2^53 * 2^t the doubles lie 2^t apart, 2^(t - 1) below it: the midpoint there.
+    for (int t = 1; t <= 9; ++t)
+        for (const int d : {-1, 0, 1})
+            tokens.push_back(WithPoint((((std::uint64_t(1) << 54) - 1) << (t - 1)) + d, 0));
+    return tokens;
+}
+
+// What the reader must make of a real: the C++ library's general conversion of the whole token
+// (after a leading '+', which the file allows and from_chars does not), or a refusal.
+bool GeneralConversion(const std::string& token, double* pValue)
+{
+    const char* first = token.data();
+    const char* const last = first + token.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    const auto result = std::from_chars(first, last, *pValue, std::chars_format::general);
+    return result.ec == std::errc() && result.ptr == last && first != last &&
+           (std::isdigit(static_cast<unsigned char>(*first)) || *first == '-' || *first == '.');
+}
+
+// A record whose second number, the first carried value, is 'token'.
+std::string RecordText(const std::string& token)
+{
+    Tokens tokens = With(Record(1), 2, token);
+    std::string text;
+    for (const std::string& t : tokens)
+        text += t + " ";
+    return text;
+}
+
+::testing::AssertionResult ReadsAsGeneral(const std::string& token, bool bAccepted,
+                                          const std::vector<TrialRecord>& records,
+                                          const TrialFileError& error)
+{
+    double expected = 0.0;
+    const bool bExpected = GeneralConversion(token, &expected);
+    if (bAccepted != bExpected)
+        return ::testing::AssertionFailure()
+               << "'" << token << "' " << (bAccepted ? "accepted" : "refused") << " ("
+               << DescribeTrialFileError(error) << ")";
+    if (!bAccepted)
+    {
+        if (error.nRecord != 1 || error.nNumber != 2 || error.strToken != token)
+            return ::testing::AssertionFailure()
+                   << "'" << token << "': " << DescribeTrialFileError(error);
+        return ::testing::AssertionSuccess();
+    }
+    if (records.size() != 1)
+        return ::testing::AssertionFailure()
+               << "'" << token << "': " << records.size() << " records instead of 1";
+    if (Bits(records[0].dValue1) != Bits(expected))
+        return ::testing::AssertionFailure() << "'" << token << "' reads as " << std::hexfloat
+                                             << records[0].dValue1 << " instead of " << expected;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// The reader converts the most common reals itself; whatever it reads must be what the general
+// conversion reads from the same text, bit for bit, also when the text comes in two pieces cut
+// anywhere inside the number.
+TEST(TrialFileParse, RealsReadAsTheGeneralConversionReadsThem)
+{
+    for (const std::string& token : TrickyReals())
+    {
+        const std::string text = RecordText(token);
+        std::vector<TrialRecord> records;
+        TrialFileError error;
+        const bool bAccepted = ParseTrialFile(text, &records, &error);
+        EXPECT_TRUE(ReadsAsGeneral(token, bAccepted, records, error));
+        // The token starts after the tag and a space; cut before each of its bytes and after it.
+        for (std::size_t nCut = 2; nCut <= 2 + token.size(); ++nCut)
+        {
+            CTrialFileParser parser(text.size());
+            parser.Feed(text.data(), nCut);
+            parser.Feed(text.data() + nCut, text.size() - nCut);
+            std::vector<TrialRecord> pieces;
+            const bool bPieces = parser.Finish(&pieces, &error);
+            EXPECT_TRUE(ReadsAsGeneral(token, bPieces, pieces, error)) << "cut at byte " << nCut;
+        }
+    }
+
+    // Many more, at random (the same each run): digit strings of every length up to 22 with a
+    // point anywhere or none, runs of 0 and 9, and doubles written in full without an exponent.
+    std::mt19937_64 random(20261219);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string token = random() % 2 ? "-" : "";
+        const int nDigits = 1 + static_cast<int>(random() % 22);
+        const int nPoint = static_cast<int>(random() % (nDigits + 1));
+        const int nKind = static_cast<int>(random() % 4);
+        for (int d = 0; d < nDigits; ++d)
+        {
+            if (d == nPoint && d > 0)
+                token += '.';
+            const bool bRun = (nKind == 1 && d < nDigits / 2) || (nKind == 2 && d > nDigits / 2);
+            token += bRun ? (nKind == 1 || random() % 2 ? '0' : '9')
+                          : static_cast<char>('0' + random() % 10);
+        }
+        if (nKind == 3)
+        {
+            const double value = std::ldexp(static_cast<double>(random() >> 11),
+                                            static_cast<int>(random() % 100) - 100);
+            char buffer[400];
+            const auto result =
+                std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+            token = (random() % 2 ? "-" : "") + std::string(buffer, result.ptr);
+        }
+        std::vector<TrialRecord> records;
+        TrialFileError error;
+        const bool bAccepted = ParseTrialFile(RecordText(token), &records, &error);
+        EXPECT_TRUE(ReadsAsGeneral(token, bAccepted, records, error));
     }
 }
 
