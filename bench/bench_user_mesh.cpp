@@ -2,6 +2,7 @@
 // scene as the program paints it, the mesh sent as vertex arrays in both mesh panes, against
 // the same scene with the mesh sent in immediate mode, one glBegin/glEnd pair a triangle. A
 // third row gives the paint as a share of the 100 ms tick that asks for each frame.
+#include "geometry/flat_mesh.h"
 #include "paint_comparison.h"
 
 #include <cmath>
@@ -25,25 +26,28 @@ std::shared_ptr<UserExampleSet> MillionTriangles()
         return CVector3(R * std::sin(a) * std::cos(b), R * std::cos(a),
                         R * std::sin(a) * std::sin(b));
     };
+    std::vector<float> corners, normals;
     const auto add = [&](const CVector3& p0, const CVector3& p1, const CVector3& p2)
     {
         CVector3 n = (p1 - p0).Cross(p2 - p1);
         n = n.Length() > 0 ? n.Normalized() : CVector3(0, 0, 1);
         for (const CVector3* p : {&p0, &p1, &p2})
-        {
-            e.arrPositions.insert(e.arrPositions.end(), {float(p->x), float(p->y), float(p->z)});
-            e.arrNormals.insert(e.arrNormals.end(), {float(n.x), float(n.y), float(n.z)});
-        }
+            corners.insert(corners.end(), {float(p->x), float(p->y), float(p->z)});
+        normals.insert(normals.end(), {float(n.x), float(n.y), float(n.z)});
     };
-    e.arrPositions.reserve(std::size_t(RINGS) * SEGMENTS * 18);
-    e.arrNormals.reserve(std::size_t(RINGS) * SEGMENTS * 18);
+    corners.reserve(std::size_t(RINGS) * SEGMENTS * 18);
+    normals.reserve(std::size_t(RINGS) * SEGMENTS * 6);
     for (int i = 0; i < RINGS; ++i)
         for (int j = 0; j < SEGMENTS; ++j)
         {
             add(at(i, j), at(i + 1, j), at(i + 1, j + 1));
             add(at(i, j), at(i + 1, j + 1), at(i, j + 1));
         }
-    e.nTriangles = e.arrPositions.size() / 9;
+    e.nTriangles = normals.size() / 3;
+    FlatShadedMesh mesh = BuildFlatShadedMesh(corners, normals);
+    e.arrPositions = std::move(mesh.arrPositions);
+    e.arrNormals = std::move(mesh.arrNormals);
+    e.arrIndices = std::move(mesh.arrIndices);
     for (int k = 0; k < 4000; ++k)
     {
         const CVector3 p = at(k % RINGS, (k * 37) % SEGMENTS);

@@ -15,16 +15,19 @@
 #include "geometry/matrix3.h"
 #include "geometry/vector3.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct UserExample
 {
-    // The mesh in cm about its vertex centroid, as triangles: three vertices each, with the
-    // triangle's own normal repeated at each, ready for OpenGL's vertex arrays.
-    std::vector<float> arrPositions;
-    std::vector<float> arrNormals;
+    // The mesh in cm about its vertex centroid, laid out for flat shading (geometry/flat_mesh.h):
+    // vertices shared where triangles meet, three indices a triangle whose last carries the
+    // triangle's own normal, ready for OpenGL's vertex arrays.
+    std::vector<float> arrPositions; // x, y, z a vertex
+    std::vector<float> arrNormals;   // x, y, z a vertex
+    std::vector<std::uint32_t> arrIndices;
     std::size_t nTriangles = 0;
     // The image points in pixels, rows growing downward.
     std::vector<double> arrImagePoints; // x0, y0, x1, y1 ...

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -28,13 +29,18 @@ void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 
     SetupObjectPane(nSlot, m_dObjectDistanceCm);
     MultRotation(matRotation);
     glColor3f(1.0f, 1.0f, 1.0f);
+    // Each triangle takes the colour lit at its last vertex, which carries its normal: the
+    // vertices are shared, and each is lit once for all the triangles that meet there.
+    glShadeModel(GL_FLAT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, example.arrPositions.data());
     glNormalPointer(GL_FLOAT, 0, example.arrNormals.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * example.nTriangles));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(example.arrIndices.size()),
+                   GL_UNSIGNED_INT, example.arrIndices.data());
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    glShadeModel(GL_SMOOTH);
 }
 
 void CHalvrenView::DrawUserMeshImmediate(int nSlot, const UserExample& example,
@@ -44,18 +50,20 @@ void CHalvrenView::DrawUserMeshImmediate(int nSlot, const UserExample& example,
     SetupObjectPane(nSlot, m_dObjectDistanceCm);
     MultRotation(matRotation);
     glColor3f(1.0f, 1.0f, 1.0f);
+    glShadeModel(GL_FLAT);
     const float* p = example.arrPositions.data();
     const float* n = example.arrNormals.data();
-    for (std::size_t t = 0; t < example.nTriangles; ++t, p += 9, n += 9)
+    const std::uint32_t* i = example.arrIndices.data();
+    for (std::size_t t = 0; t < example.nTriangles; ++t, i += 3)
     {
+        // The triangle's normal at every corner.
         glBegin(GL_TRIANGLES);
+        glNormal3fv(n + 3 * i[2]);
         for (int k = 0; k < 3; ++k)
-        {
-            glNormal3fv(n + 3 * k);
-            glVertex3fv(p + 3 * k);
-        }
+            glVertex3fv(p + 3 * i[k]);
         glEnd();
     }
+    glShadeModel(GL_SMOOTH);
 }
 
 void CHalvrenView::DrawUserImagePoints(int nSlot, const UserExample& example)

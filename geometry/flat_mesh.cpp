@@ -1,0 +1,135 @@
+#include "geometry/flat_mesh.h"
+
+#include <cstring>
+
+namespace
+{
+// The bits of a position's three floats: positions are the same when these are.
+struct PositionBits
+{
+    std::uint32_t v[3];
+};
+
+PositionBits BitsOf(const float* p)
+{
+    PositionBits b;
+    std::memcpy(b.v, p, sizeof b.v);
+    return b;
+}
+
+std::uint64_t HashOf(const PositionBits& b)
+{
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (std::uint32_t x : b.v)
+    {
+        h ^= x;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+
+bool SameNormal(const float* a, const float* b)
+{
+    return std::memcmp(a, b, 3 * sizeof(float)) == 0;
+}
+
+constexpr std::uint32_t EMPTY = 0xffffffffu;
+} // namespace
+
+FlatShadedMesh BuildFlatShadedMesh(const std::vector<float>& corners,
+                                   const std::vector<float>& normals)
+{
+    const std::size_t nTriangles = corners.size() / 9;
+    const std::size_t nCorners = 3 * nTriangles;
+    FlatShadedMesh mesh;
+
+    // Each corner's position: the distinct positions first, in the order the corners first
+    // show them, found through an open-addressed table of position numbers.
+    std::size_t nSlots = 16;
+    while (nSlots < 2 * nCorners)
+        nSlots *= 2;
+    std::vector<std::uint32_t> slots(nSlots, EMPTY);
+    std::vector<std::uint32_t> positionOf(nCorners);
+    mesh.arrPositions.reserve(3 * nCorners / 2);
+    for (std::size_t c = 0; c < nCorners; ++c)
+    {
+        const float* p = &corners[3 * c];
+        const PositionBits bits = BitsOf(p);
+        std::size_t s = HashOf(bits) & (nSlots - 1);
+        for (;; s = (s + 1) & (nSlots - 1))
+        {
+            if (slots[s] == EMPTY)
+            {
+                slots[s] = static_cast<std::uint32_t>(mesh.arrPositions.size() / 3);
+                mesh.arrPositions.insert(mesh.arrPositions.end(), p, p + 3);
+                break;
+            }
+            if (std::memcmp(BitsOf(&mesh.arrPositions[3 * slots[s]]).v, bits.v, sizeof bits.v) ==
+                0)
+                break;
+        }
+        positionOf[c] = slots[s];
+    }
+    std::vector<std::uint32_t>().swap(slots);
+
+    // Vertex i < the number of positions stands at position i; the triangle that takes it
+    // first as its last corner gives it its normal. Copies follow.
+    const std::size_t nPositions = mesh.arrPositions.size() / 3;
+    mesh.arrNormals.assign(3 * nPositions, 0.0f);
+    std::vector<bool> taken(nPositions, false);
+    mesh.arrIndices.resize(nCorners);
+    for (std::size_t t = 0; t < nTriangles; ++t)
+    {
+        const float* n = &normals[3 * t];
+        const std::uint32_t* pos = &positionOf[3 * t];
+        // The corner to come last: the given last one if it can, then the first, then the
+        // second; the order round the triangle stays.
+        int last = -1;
+        for (int k : {2, 0, 1})
+        {
+            const std::uint32_t i = pos[k];
+            if (!taken[i] || SameNormal(&mesh.arrNormals[3 * i], n))
+            {
+                last = k;
+                break;
+            }
+        }
+        std::uint32_t carrier;
+        if (last < 0)
+        {
+            last = 2;
+            carrier = static_cast<std::uint32_t>(mesh.arrPositions.size() / 3);
+            const float* p = &mesh.arrPositions[3 * pos[2]];
+            const float copy[3] = {p[0], p[1], p[2]};
+            mesh.arrPositions.insert(mesh.arrPositions.end(), copy, copy + 3);
+            mesh.arrNormals.insert(mesh.arrNormals.end(), n, n + 3);
+        }
+        else
+        {
+            carrier = pos[last];
+            if (!taken[carrier])
+            {
+                taken[carrier] = true;
+                std::memcpy(&mesh.arrNormals[3 * carrier], n, 3 * sizeof(float));
+            }
+        }
+        std::uint32_t* out = &mesh.arrIndices[3 * t];
+        out[0] = pos[(last + 1) % 3];
+        out[1] = pos[(last + 2) % 3];
+        out[2] = carrier;
+    }
+    // A position that no triangle took keeps a normal of length zero: flat shading never
+    // lights it. Its first triangle's normal keeps the arrays plain all the same.
+    for (std::size_t t = 0; t < nTriangles; ++t)
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::uint32_t i = positionOf[3 * t + k];
+            if (!taken[i])
+            {
+                taken[i] = true;
+                std::memcpy(&mesh.arrNormals[3 * i], &normals[3 * t], 3 * sizeof(float));
+            }
+        }
+    return mesh;
+}

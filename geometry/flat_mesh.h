@@ -1,0 +1,29 @@
+// A triangle mesh laid out for OpenGL's flat shading: vertices shared between the triangles
+// that meet at a position, each triangle drawn through three indices whose last (the vertex
+// that flat shading takes the triangle's colour from) carries the triangle's own normal.
+//
+// Sent with glDrawElements, a vertex at a position is lit once for all the triangles that use
+// it instead of once for each of their corners, and flat shading gives each triangle the colour
+// lit at its last corner with its own normal, as if that normal stood at every corner.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct FlatShadedMesh
+{
+    std::vector<float> arrPositions;       // x, y, z a vertex
+    std::vector<float> arrNormals;         // x, y, z a vertex
+    std::vector<std::uint32_t> arrIndices; // three a triangle, counter-clockwise as given
+};
+
+// The mesh of the triangles whose corners are 'corners' (nine floats a triangle: three corners
+// of x, y, z) and whose normals are 'normals' (three floats a triangle). Corners at the same
+// position (the same floats) share vertices; a triangle's corners are turned, keeping their
+// order round the triangle, so that its last corner is a vertex with its normal: the vertex
+// first made at that position when no triangle has taken it yet or it has the same normal, a
+// copy of the position otherwise. Each triangle gets the first corner of the three that can
+// carry its normal without a copy.
+FlatShadedMesh BuildFlatShadedMesh(const std::vector<float>& corners,
+                                   const std::vector<float>& normals);
