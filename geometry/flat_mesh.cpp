@@ -29,9 +29,10 @@ std::uint64_t HashOf(const PositionBits& b)
     return h;
 }
 
+// Equal values (a zero is a zero whatever its sign): they light a vertex alike.
 bool SameNormal(const float* a, const float* b)
 {
-    return std::memcmp(a, b, 3 * sizeof(float)) == 0;
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
 constexpr std::uint32_t EMPTY = 0xffffffffu;
@@ -65,8 +66,7 @@ FlatShadedMesh BuildFlatShadedMesh(const std::vector<float>& corners,
                 mesh.arrPositions.insert(mesh.arrPositions.end(), p, p + 3);
                 break;
             }
-            if (std::memcmp(BitsOf(&mesh.arrPositions[3 * slots[s]]).v, bits.v, sizeof bits.v) ==
-                0)
+            if (std::memcmp(BitsOf(&mesh.arrPositions[3 * slots[s]]).v, bits.v, sizeof bits.v) == 0)
                 break;
         }
         positionOf[c] = slots[s];

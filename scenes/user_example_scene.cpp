@@ -36,8 +36,8 @@ void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, example.arrPositions.data());
     glNormalPointer(GL_FLOAT, 0, example.arrNormals.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(example.arrIndices.size()),
-                   GL_UNSIGNED_INT, example.arrIndices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(example.arrIndices.size()), GL_UNSIGNED_INT,
+                   example.arrIndices.data());
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glShadeModel(GL_SMOOTH);

@@ -1,0 +1,258 @@
+// A user's mesh laid out for flat shading: shared vertices, each triangle turned so that its last
+// vertex carries its normal; and on the screen, the same pixels as one begin/end pair a
+// triangle with the triangle's normal at every corner.
+#include "frame_probe.h"
+#include "geometry/flat_mesh.h"
+#include "headless_session.h"
+#include "presentation/examples_file.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+struct Shape
+{
+    const char* name;
+    std::vector<float> corners; // nine floats a triangle
+    std::vector<float> normals; // three floats a triangle
+    std::size_t nPositions = 0; // distinct corner positions
+};
+
+void AddTriangle(Shape* s, const CVector3& p0, const CVector3& p1, const CVector3& p2)
+{
+    for (const CVector3* p : {&p0, &p1, &p2})
+        s->corners.insert(s->corners.end(), {float(p->x), float(p->y), float(p->z)});
+    // As the examples file's reader makes them: counter-clockwise seen from the normal's side.
+    const CVector3 n = (p1 - p0).Cross(p2 - p1).Normalized();
+    s->normals.insert(s->normals.end(), {float(n.x), float(n.y), float(n.z)});
+}
+
+// A lumpy ball of 'rings' bands of 'segments' quads between two poles, counter-clockwise from
+// outside; with 'lastRing' below 'rings' a bowl open at the bottom, whose inside shows.
+// Neighbouring triangles are never in one plane, so most positions need copies.
+Shape Lumpy(const char* name, int rings, int segments, int lastRing)
+{
+    const double pi = std::acos(-1.0);
+    const auto at = [&](int i, int j)
+    {
+        if (i == 0)
+            return CVector3(0.0, 3.0, 0.0);
+        if (i == rings)
+            return CVector3(0.0, -3.0, 0.0);
+        const double a = pi * i / rings, b = 2.0 * pi * (j % segments) / segments;
+        const double r = 3.0 + 0.4 * std::sin(3.0 * a + 2.0 * b) + 0.2 * std::cos(5.0 * b);
+        return CVector3(r * std::sin(a) * std::cos(b), r * std::cos(a),
+                        -r * std::sin(a) * std::sin(b));
+    };
+    Shape s{name, {}, {}, 0};
+    for (int i = 0; i < lastRing; ++i)
+        for (int j = 0; j < segments; ++j)
+        {
+            if (i > 0)
+                AddTriangle(&s, at(i, j), at(i + 1, j), at(i, j + 1));
+            if (i + 1 < rings)
+                AddTriangle(&s, at(i, j + 1), at(i + 1, j), at(i + 1, j + 1));
+        }
+    s.nPositions = 2 + std::size_t(rings - 1) * segments;
+    if (lastRing < rings)
+        s.nPositions = 1 + std::size_t(lastRing) * segments;
+    return s;
+}
+
+// A flat square of two triangles in each of a 4 x 4 grid: every triangle has the same normal,
+// so no position needs a copy.
+Shape FlatGrid()
+{
+    Shape s{"flat grid", {}, {}, 25};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const CVector3 a(x - 2.0, y - 2.0, 0.0), b(x - 1.0, y - 2.0, 0.0),
+                c(x - 1.0, y - 1.0, 0.0), d(x - 2.0, y - 1.0, 0.0);
+            AddTriangle(&s, a, b, c);
+            AddTriangle(&s, a, c, d);
+        }
+    return s;
+}
+
+std::vector<Shape> Shapes()
+{
+    return {Lumpy("closed ball", 14, 20, 14), Lumpy("open bowl", 14, 20, 9), FlatGrid()};
+}
+
+const float* Corner(const Shape& s, std::size_t t, int k)
+{
+    return &s.corners[9 * t + 3 * k];
+}
+
+// Which corner of triangle t of the shape the mesh's vertex v stands at, or -1.
+int CornerAt(const Shape& s, const FlatShadedMesh& m, std::size_t t, std::uint32_t v)
+{
+    for (int k = 0; k < 3; ++k)
+        if (std::memcmp(Corner(s, t, k), &m.arrPositions[3 * v], 3 * sizeof(float)) == 0)
+            return k;
+    return -1;
+}
+
+// The corner of each triangle that the mesh draws last.
+std::vector<int> LastCorners(const Shape& s, const FlatShadedMesh& m)
+{
+    std::vector<int> last(s.normals.size() / 3);
+    for (std::size_t t = 0; t < last.size(); ++t)
+        last[t] = CornerAt(s, m, t, m.arrIndices[3 * t + 2]);
+    return last;
+}
+} // namespace
+
+TEST(FlatShadedMesh, TrianglesKeepTheirCornersAndOrderAndEndOnTheirNormal)
+{
+    for (const Shape& s : Shapes())
+    {
+        SCOPED_TRACE(s.name);
+        const FlatShadedMesh m = BuildFlatShadedMesh(s.corners, s.normals);
+        const std::size_t nTriangles = s.normals.size() / 3;
+        ASSERT_EQ(m.arrIndices.size(), 3 * nTriangles);
+        const std::size_t nVertices = m.arrPositions.size() / 3;
+        ASSERT_EQ(m.arrNormals.size(), m.arrPositions.size());
+        // Shared: the distinct positions, and a copy at most for each triangle.
+        EXPECT_GE(nVertices, s.nPositions);
+        EXPECT_LE(nVertices, s.nPositions + nTriangles);
+        for (std::size_t t = 0; t < nTriangles; ++t)
+        {
+            const std::uint32_t* i = &m.arrIndices[3 * t];
+            ASSERT_LT(*std::max_element(i, i + 3), nVertices);
+            // The same three corners, turned: the order round the triangle stays.
+            const int last = CornerAt(s, m, t, i[2]);
+            ASSERT_GE(last, 0) << "triangle " << t;
+            EXPECT_EQ(CornerAt(s, m, t, i[0]), (last + 1) % 3) << "triangle " << t;
+            EXPECT_EQ(CornerAt(s, m, t, i[1]), (last + 2) % 3) << "triangle " << t;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(m.arrNormals[3 * i[2] + c], s.normals[3 * t + c]) << "triangle " << t;
+        }
+        // Only the last vertex's normal counts, and no two triangles with different normals
+        // can share one: a lumpy shape needs about one vertex a triangle, the flat grid none
+        // beyond its positions.
+        if (std::string(s.name) == "flat grid")
+            EXPECT_EQ(nVertices, s.nPositions);
+        else
+            EXPECT_GT(nVertices, nTriangles * 9 / 10);
+    }
+    // Nothing in, nothing out.
+    const FlatShadedMesh empty = BuildFlatShadedMesh({}, {});
+    EXPECT_TRUE(empty.arrPositions.empty() && empty.arrIndices.empty());
+}
+
+namespace
+{
+HeadlessFrame Render(HeadlessSession& session, const std::function<void(CHalvrenView*)>& draw)
+{
+    CHalvrenView* v = session.View();
+    glLoadIdentity();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw(v);
+    v->Host().SwapBuffers();
+    return session.Host().LastFrame();
+}
+
+// One begin/end pair a triangle of the shape's own corners, its normal at every corner, in the
+// pane and turn that the view gives a user's mesh; 'last' names the corner to send last.
+void DrawCorners(CHalvrenView* v, const Shape& s, const CMatrix3& r, GLenum shading,
+                 const std::vector<int>& last)
+{
+    glEnable(GL_LIGHTING);
+    v->SetupObjectPane(PANE_LEFT, v->m_dObjectDistanceCm);
+    const GLdouble m[16] = {r.m[0][0], r.m[1][0], r.m[2][0], 0.0,       r.m[0][1], r.m[1][1],
+                            r.m[2][1], 0.0,       r.m[0][2], r.m[1][2], r.m[2][2], 0.0,
+                            0.0,       0.0,       0.0,       1.0};
+    glMultMatrixd(m);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glShadeModel(shading);
+    for (std::size_t t = 0; t < last.size(); ++t)
+    {
+        glBegin(GL_TRIANGLES);
+        glNormal3fv(&s.normals[3 * t]);
+        for (int k = 1; k <= 3; ++k)
+            glVertex3fv(Corner(s, t, (last[t] + k) % 3));
+        glEnd();
+    }
+    glShadeModel(GL_SMOOTH);
+}
+
+struct Difference
+{
+    int nPixels = 0;
+    int nMaxLevels = 0;
+};
+
+Difference Compare(const HeadlessFrame& a, const HeadlessFrame& b)
+{
+    Difference d;
+    for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+    {
+        int most = 0;
+        for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        d.nPixels += most > 0 ? 1 : 0;
+        d.nMaxLevels = std::max(d.nMaxLevels, most);
+    }
+    return d;
+}
+} // namespace
+
+TEST(FlatShadedMesh, DrawsTheSamePixelsAsOneBeginEndATriangleWithItsNormalAtEachCorner)
+{
+    HeadlessOptions o;
+    o.nScreenWidth = o.nClientWidth = 800;
+    o.nScreenHeight = o.nClientHeight = 600;
+    HeadlessSession session(o);
+    CHalvrenView* v = session.View();
+    ASSERT_NE(v, nullptr);
+    for (const Shape& s : Shapes())
+    {
+        SCOPED_TRACE(s.name);
+        FlatShadedMesh m = BuildFlatShadedMesh(s.corners, s.normals);
+        UserExample e;
+        e.nTriangles = s.normals.size() / 3;
+        e.arrPositions = m.arrPositions;
+        e.arrNormals = m.arrNormals;
+        e.arrIndices = m.arrIndices;
+        const std::vector<int> last = LastCorners(s, m);
+        const std::vector<int> given(last.size(), 2);
+        for (const CMatrix3& r :
+             {OrientationFromAngles(0, 0, 0), OrientationFromAngles(20, -30, 0),
+              OrientationFromAngles(-75, 140, 33), OrientationFromAngles(160, 10, -60)})
+        {
+            const HeadlessFrame mesh =
+                Render(session, [&](CHalvrenView* view) { view->DrawUserMesh(PANE_LEFT, e, r); });
+            GLint shading = 0;
+            glGetIntegerv(GL_SHADE_MODEL, &shading);
+            EXPECT_EQ(shading, GL_SMOOTH) << "the rest of the frame is drawn smooth";
+            EXPECT_GT(LitBox(mesh, 20).count, 2000);
+            // Flat, with the corners sent in the mesh's turn: not a pixel apart.
+            const HeadlessFrame flat = Render(session, [&](CHalvrenView* view)
+                                              { DrawCorners(view, s, r, GL_FLAT, last); });
+            const Difference d = Compare(mesh, flat);
+            EXPECT_EQ(d.nPixels, 0) << "up to " << d.nMaxLevels << " levels apart";
+            // The benchmark's reference draws the same.
+            const HeadlessFrame immediate = Render(
+                session, [&](CHalvrenView* view) { view->DrawUserMeshImmediate(PANE_LEFT, e, r); });
+            EXPECT_EQ(Compare(mesh, immediate).nPixels, 0);
+            // Smooth, the corners in the file's order: the light stands at a point, so the
+            // three corners of a triangle are lit a little differently and smooth shading
+            // blends them where flat shading takes the last. The look is the same: a level
+            // apart on a 6 cm shape where they differ.
+            const HeadlessFrame smooth = Render(session, [&](CHalvrenView* view)
+                                                { DrawCorners(view, s, r, GL_SMOOTH, given); });
+            const Difference ds = Compare(mesh, smooth);
+            EXPECT_LE(ds.nMaxLevels, 2) << ds.nPixels << " pixels apart";
+        }
+    }
+}
