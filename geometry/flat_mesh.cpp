@@ -78,6 +78,12 @@ FlatShadedMesh BuildFlatShadedMesh(const std::vector<float>& corners,
     const std::size_t nPositions = mesh.arrPositions.size() / 3;
     mesh.arrNormals.assign(3 * nPositions, 0.0f);
     std::vector<bool> taken(nPositions, false);
+    // The vertex last made or taken at each position: the other two corners of a triangle use
+    // it, so that neighbouring triangles name the same vertices and the driver, which lights
+    // the vertices of a run of triangles once, finds them lit already.
+    std::vector<std::uint32_t> latest(nPositions);
+    for (std::size_t i = 0; i < nPositions; ++i)
+        latest[i] = static_cast<std::uint32_t>(i);
     mesh.arrIndices.resize(nCorners);
     for (std::size_t t = 0; t < nTriangles; ++t)
     {
@@ -115,9 +121,10 @@ FlatShadedMesh BuildFlatShadedMesh(const std::vector<float>& corners,
             }
         }
         std::uint32_t* out = &mesh.arrIndices[3 * t];
-        out[0] = pos[(last + 1) % 3];
-        out[1] = pos[(last + 2) % 3];
+        out[0] = latest[pos[(last + 1) % 3]];
+        out[1] = latest[pos[(last + 2) % 3]];
         out[2] = carrier;
+        latest[pos[last]] = carrier;
     }
     // A position that no triangle took keeps a normal of length zero: flat shading never
     // lights it. Its first triangle's normal keeps the arrays plain all the same.
@@ -131,5 +138,28 @@ FlatShadedMesh BuildFlatShadedMesh(const std::vector<float>& corners,
                 std::memcpy(&mesh.arrNormals[3 * i], &normals[3 * t], 3 * sizeof(float));
             }
         }
+
+    // Numbered in the order the triangles first name them, so that the vertices of a run of
+    // triangles lie together in memory.
+    const std::size_t nVertices = mesh.arrPositions.size() / 3;
+    std::vector<std::uint32_t> number(nVertices, EMPTY);
+    std::uint32_t next = 0;
+    for (std::uint32_t& i : mesh.arrIndices)
+    {
+        if (number[i] == EMPTY)
+            number[i] = next++;
+        i = number[i];
+    }
+    std::vector<float> positions(3 * std::size_t(next)), vertexNormals(3 * std::size_t(next));
+    for (std::size_t v = 0; v < nVertices; ++v)
+        if (number[v] != EMPTY)
+        {
+            std::memcpy(&positions[3 * std::size_t(number[v])], &mesh.arrPositions[3 * v],
+                        3 * sizeof(float));
+            std::memcpy(&vertexNormals[3 * std::size_t(number[v])], &mesh.arrNormals[3 * v],
+                        3 * sizeof(float));
+        }
+    mesh.arrPositions.swap(positions);
+    mesh.arrNormals.swap(vertexNormals);
     return mesh;
 }
