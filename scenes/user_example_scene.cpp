@@ -43,6 +43,27 @@ void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 
     glShadeModel(GL_SMOOTH);
 }
 
+void CHalvrenView::DrawUserImageMesh(const UserExample& example)
+{
+    // Everything the pane's pixels and depths depend on: the frame, the set-up, the example
+    // (its set is held by the picture, so its address stays its own) and its start orientation,
+    // which the image pane keeps.
+    std::vector<double> key = {double(m_nClientWidth),
+                               double(m_nClientHeight),
+                               m_dCmPerPixelX,
+                               m_dCmPerPixelY,
+                               double(m_fViewDistanceCm),
+                               m_dObjectDistanceCm,
+                               double(reinterpret_cast<std::uintptr_t>(&example))};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            key.push_back(m_matStart.m[i][j]);
+    if (!m_userImageMesh.Holds(key, m_pUserExamples))
+        m_userImageMesh.Take(key, m_pUserExamples, m_nClientWidth, m_nClientHeight,
+                             [&] { DrawUserMesh(PANE_TOP, example, m_matStart); });
+    m_userImageMesh.Put();
+}
+
 void CHalvrenView::DrawUserMeshImmediate(int nSlot, const UserExample& example,
                                          CMatrix3 matRotation)
 {

@@ -1,6 +1,7 @@
 // A user's mesh laid out for flat shading: shared vertices, each triangle turned so that its last
-// vertex carries its normal; and on the screen, the same pixels as one begin/end pair a
-// triangle with the triangle's normal at every corner.
+// vertex carries its normal; on the screen, the same pixels as one begin/end pair a triangle
+// with the triangle's normal at every corner; and the image pane's picture of it, the same
+// pixels and depths as the mesh drawn anew.
 #include "frame_probe.h"
 #include "geometry/flat_mesh.h"
 #include "headless_session.h"
@@ -253,6 +254,133 @@ TEST(FlatShadedMesh, DrawsTheSamePixelsAsOneBeginEndATriangleWithItsNormalAtEach
                                                 { DrawCorners(view, s, r, GL_SMOOTH, given); });
             const Difference ds = Compare(mesh, smooth);
             EXPECT_LE(ds.nMaxLevels, 2) << ds.nPixels << " pixels apart";
+        }
+    }
+}
+
+namespace
+{
+UserExample ExampleOf(const Shape& s)
+{
+    FlatShadedMesh m = BuildFlatShadedMesh(s.corners, s.normals);
+    UserExample e;
+    e.nTriangles = s.normals.size() / 3;
+    e.arrPositions = std::move(m.arrPositions);
+    e.arrNormals = std::move(m.arrNormals);
+    e.arrIndices = std::move(m.arrIndices);
+    for (int k = 0; k < 50; ++k)
+    {
+        e.arrImagePoints.insert(e.arrImagePoints.end(), {10.0 + k, 20.0 + 0.5 * k});
+        e.arrCloud.insert(e.arrCloud.end(), {0.05f * k, -0.03f * k, 0.0f});
+    }
+    return e;
+}
+
+struct Drawn
+{
+    HeadlessFrame frame;
+    std::vector<float> depth;
+};
+
+// The frame and its depths after 'draw'.
+Drawn DrawnBy(HeadlessSession& session, const std::function<void(CHalvrenView*)>& draw)
+{
+    Drawn d;
+    CHalvrenView* v = session.View();
+    d.frame = Render(session,
+                     [&](CHalvrenView* view)
+                     {
+                         draw(view);
+                         d.depth.resize(std::size_t(v->m_nClientWidth) * v->m_nClientHeight);
+                         glReadPixels(0, 0, v->m_nClientWidth, v->m_nClientHeight,
+                                      GL_DEPTH_COMPONENT, GL_FLOAT, d.depth.data());
+                     });
+    return d;
+}
+
+// The real-object scene with the image pane's mesh drawn anew.
+void DrawSceneAnew(CHalvrenView* v, const UserExample& e)
+{
+    glEnable(GL_LIGHTING);
+    v->DrawUserMesh(PANE_TOP, e, v->m_matStart);
+    v->DrawUserImagePoints(PANE_TOP, e);
+    v->DrawUserMesh(PANE_LEFT, e, v->m_matObjectRot[0]);
+    v->DrawUserCloud(PANE_RIGHT, e, v->m_matObjectRot[1]);
+    v->SetupPane(PANE_RIGHT, "Recovered Object");
+    v->SetupPane(PANE_LEFT, "Original Object");
+    v->SetupPane(PANE_TOP, "2D Image");
+}
+} // namespace
+
+TEST(FlatShadedMesh, TheImagePanesPictureDrawsAsTheMeshDrawnAnew)
+{
+    HeadlessOptions o;
+    o.nScreenWidth = o.nClientWidth = 800;
+    o.nScreenHeight = o.nClientHeight = 600;
+    HeadlessSession session(o);
+    CHalvrenView* v = session.View();
+    ASSERT_NE(v, nullptr);
+    // A ball large enough that the image pane's mesh reaches into the lower left pane's, where
+    // the depths it leaves decide what shows.
+    auto set = std::make_shared<UserExampleSet>();
+    set->push_back(ExampleOf(Lumpy("closed ball", 30, 40, 30)));
+    set->push_back(ExampleOf(Lumpy("open bowl", 30, 40, 20)));
+    (*set)[0].matStart = OrientationFromAngles(30, -20, 0);
+    (*set)[1].matStart = OrientationFromAngles(-60, 45, 10);
+    v->m_pUserExamples = set;
+    v->m_nMode = MODE_SET_2;
+    v->m_nExample = 0;
+    v->SetUpRealExample();
+    v->m_bShowImageObject = true;
+    v->m_bShowPoints = true;
+    {
+        const UserExample& e = (*set)[0];
+        const HeadlessFrame top = Render(session, [&](CHalvrenView* view)
+                                         { view->DrawUserMesh(PANE_TOP, e, view->m_matStart); });
+        const HeadlessFrame left = Render(session, [&](CHalvrenView* view)
+                                          { view->DrawUserMesh(PANE_LEFT, e, view->m_matStart); });
+        int both = 0;
+        for (int y = 0; y < top.nHeight; ++y)
+            for (int x = 0; x < top.nWidth; ++x)
+                both += std::max({top.At(x, y).r, top.At(x, y).g, top.At(x, y).b}) > 0 &&
+                                std::max({left.At(x, y).r, left.At(x, y).g, left.At(x, y).b}) > 0
+                            ? 1
+                            : 0;
+        ASSERT_GT(both, 1000) << "the two panes' meshes overlap";
+    }
+    // Each step changes what the frame shows; after the steps that change the image pane's
+    // set-up, the picture is taken anew, and after the others it is put back as it was.
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the first frame", [] {}},
+        {"the lower pane turned", [&] { v->m_matObjectRot[0] = OrientationFromAngles(10, 80, 0); }},
+        {"the start orientation changed", [&] { v->m_matStart = OrientationFromAngles(5, 5, 5); }},
+        {"the object distance changed", [&] { v->m_dObjectDistanceCm *= 1.25; }},
+        {"the next example",
+         [&]
+         {
+             v->m_nExample = 1;
+             v->SetUpRealExample();
+         }},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const UserExample* e = v->CurrentUserExample();
+        ASSERT_NE(e, nullptr);
+        const Drawn anew = DrawnBy(session, [&](CHalvrenView* view) { DrawSceneAnew(view, *e); });
+        EXPECT_GT(LitBox(anew.frame, 20).count, 5000);
+        // Twice: the picture taken (or kept) and the picture put back.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            const Drawn scene =
+                DrawnBy(session, [](CHalvrenView* view) { view->DrawRealObjectScene(); });
+            EXPECT_EQ(Compare(scene.frame, anew.frame).nPixels, 0) << "frame " << frame;
+            EXPECT_TRUE(scene.depth == anew.depth) << "frame " << frame;
         }
     }
 }
