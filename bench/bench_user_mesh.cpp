@@ -25,9 +25,12 @@ std::shared_ptr<UserExampleSet> MillionTriangles()
     const double pi = std::acos(-1.0);
     auto set = std::make_shared<UserExampleSet>(1);
     UserExample& e = (*set)[0];
+    // Closed: the poles one point each, the last meridian the first.
     const auto at = [&](int i, int j)
     {
-        const double a = pi * i / RINGS, b = 2 * pi * j / SEGMENTS;
+        if (i == 0 || i == RINGS)
+            return CVector3(0.0, i == 0 ? R : -R, 0.0);
+        const double a = pi * i / RINGS, b = 2 * pi * (j % SEGMENTS) / SEGMENTS;
         const double r = R * (1.0 + 0.01 * std::sin(37.0 * a) * std::sin(23.0 * b));
         return CVector3(r * std::sin(a) * std::cos(b), r * std::cos(a),
                         r * std::sin(a) * std::sin(b));
@@ -54,6 +57,8 @@ std::shared_ptr<UserExampleSet> MillionTriangles()
     e.arrPositions = std::move(mesh.arrPositions);
     e.arrNormals = std::move(mesh.arrNormals);
     e.arrIndices = std::move(mesh.arrIndices);
+    e.nSolid = mesh.nSolid;
+    e.fRadius = mesh.fRadius;
     for (int k = 0; k < 4000; ++k)
     {
         const CVector3 p = at(k % RINGS, (k * 37) % SEGMENTS);

@@ -1,5 +1,7 @@
 #include "geometry/flat_mesh.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -36,6 +38,61 @@ bool SameNormal(const float* a, const float* b)
 }
 
 constexpr std::uint32_t EMPTY = 0xffffffffu;
+
+// Whether the triangles of the corners' positions close round a solid (+1 counter-clockwise
+// sides out, -1 in, 0 not), and into *pRadius the largest distance of a position from the
+// origin. They close when every edge from one position to another is met exactly once, and
+// its reverse too: each edge of the surface joins two triangles that run along it opposite
+// ways. The sign of the volume inside says which sides face out; a surface round no volume
+// (a sheet and its copy turned over) is no solid.
+int SolidOf(const std::vector<std::uint32_t>& positionOf, const std::vector<float>& positions,
+            float* pRadius)
+{
+    double r2 = 0.0;
+    for (std::size_t i = 0; i + 2 < positions.size(); i += 3)
+        r2 = std::max(r2, double(positions[i]) * positions[i] +
+                              double(positions[i + 1]) * positions[i + 1] +
+                              double(positions[i + 2]) * positions[i + 2]);
+    *pRadius = static_cast<float>(std::sqrt(r2));
+    const std::size_t nTriangles = positionOf.size() / 3;
+    if (nTriangles == 0)
+        return 0;
+    std::vector<std::uint64_t> edges, reversed;
+    edges.reserve(3 * nTriangles);
+    reversed.reserve(3 * nTriangles);
+    double volume = 0.0;
+    for (std::size_t t = 0; t < nTriangles; ++t)
+    {
+        // A triangle with two corners at one place has no area and covers nothing: it joins
+        // nothing either.
+        const std::uint32_t* p = &positionOf[3 * t];
+        if (p[0] == p[1] || p[1] == p[2] || p[2] == p[0])
+            continue;
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::uint64_t a = p[k], b = p[(k + 1) % 3];
+            edges.push_back(a << 32 | b);
+            reversed.push_back(b << 32 | a);
+        }
+        const float* a = &positions[3 * std::size_t(p[0])];
+        const float* b = &positions[3 * std::size_t(p[1])];
+        const float* c = &positions[3 * std::size_t(p[2])];
+        volume += double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) +
+                  double(a[1]) * (double(b[2]) * c[0] - double(b[0]) * c[2]) +
+                  double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+    }
+    std::sort(edges.begin(), edges.end());
+    if (std::adjacent_find(edges.begin(), edges.end()) != edges.end())
+        return 0;
+    std::sort(reversed.begin(), reversed.end());
+    if (edges != reversed)
+        return 0;
+    // Six times the volume; a solid's is of the order of its radius cubed.
+    const double r3 = r2 * std::sqrt(r2);
+    if (!(std::abs(volume) > 1e-3 * r3))
+        return 0;
+    return volume > 0.0 ? 1 : -1;
+}
 } // namespace
 
 FlatShadedMesh BuildFlatShadedMesh(const std::vector<float>& corners,
@@ -72,6 +129,7 @@ FlatShadedMesh BuildFlatShadedMesh(const std::vector<float>& corners,
         positionOf[c] = slots[s];
     }
     std::vector<std::uint32_t>().swap(slots);
+    mesh.nSolid = SolidOf(positionOf, mesh.arrPositions, &mesh.fRadius);
 
     // Vertex i < the number of positions stands at position i; the triangle that takes it
     // first as its last corner gives it its normal. Copies follow.

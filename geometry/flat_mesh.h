@@ -16,6 +16,12 @@ struct FlatShadedMesh
     std::vector<float> arrPositions;       // x, y, z a vertex
     std::vector<float> arrNormals;         // x, y, z a vertex
     std::vector<std::uint32_t> arrIndices; // three a triangle, counter-clockwise as given
+    // +1 when the triangles close round a solid with their counter-clockwise sides out, -1
+    // with them in, 0 when they do not close: every edge between two positions met once each
+    // way, and a volume inside. Seen from outside such a solid, a triangle that turns its
+    // inner side to the eye always lies behind one that turns its outer side.
+    int nSolid = 0;
+    float fRadius = 0.0f; // the largest distance of a vertex from the origin
 };
 
 // The mesh of the triangles whose corners are 'corners' (nine floats a triangle: three corners

@@ -264,6 +264,8 @@ void ReadMesh(const std::string& path, double dCmPerUnit, UserExample* pExample)
     pExample->arrPositions = std::move(mesh.arrPositions);
     pExample->arrNormals = std::move(mesh.arrNormals);
     pExample->arrIndices = std::move(mesh.arrIndices);
+    pExample->nSolid = mesh.nSolid;
+    pExample->fRadius = mesh.fRadius;
 }
 
 void ReadCloud(const std::string& path, double dCmPerUnit, UserExample* pExample)

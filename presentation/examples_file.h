@@ -29,6 +29,8 @@ struct UserExample
     std::vector<float> arrNormals;   // x, y, z a vertex
     std::vector<std::uint32_t> arrIndices;
     std::size_t nTriangles = 0;
+    int nSolid = 0;       // +1, -1: a closed surface, its counter-clockwise sides out or in
+    float fRadius = 0.0f; // the largest distance of a vertex from the centroid, in cm
     // The image points in pixels, rows growing downward.
     std::vector<double> arrImagePoints; // x0, y0, x1, y1 ...
     bool bImagePlaced = false;          // image_offset and image_scale were given

@@ -13,6 +13,10 @@
 
 namespace
 {
+// The near and far planes of SetupObjectPane's frustum, in cm from the eye.
+constexpr double FRUSTUM_NEAR_CM = 1.0;
+constexpr double FRUSTUM_FAR_CM = 1000.0;
+
 // The rotation after the pane's translation: OpenGL's matrices are column-major.
 void MultRotation(const CMatrix3& r)
 {
@@ -32,6 +36,18 @@ void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 
     // Each triangle takes the colour lit at its last vertex, which carries its normal: the
     // vertices are shared, and each is lit once for all the triangles that meet there.
     glShadeModel(GL_FLAT);
+    // A closed surface seen from outside (wholly between the frustum's near and far planes)
+    // hides every triangle that turns its inner side to the eye behind one that turns its
+    // outer side: those need no drawing.
+    const double d = m_dObjectDistanceCm;
+    const bool bCull = example.nSolid != 0 && d - example.fRadius > FRUSTUM_NEAR_CM &&
+                       d + example.fRadius < FRUSTUM_FAR_CM;
+    if (bCull)
+    {
+        glFrontFace(GL_CCW);
+        glCullFace(example.nSolid > 0 ? GL_BACK : GL_FRONT);
+        glEnable(GL_CULL_FACE);
+    }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, example.arrPositions.data());
@@ -40,6 +56,7 @@ void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 
                    example.arrIndices.data());
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_CULL_FACE);
     glShadeModel(GL_SMOOTH);
 }
 

@@ -83,9 +83,23 @@ Shape FlatGrid()
     return s;
 }
 
+// The shape with every triangle's corners in the other order, its normals turned over.
+Shape TurnedOver(Shape s)
+{
+    for (std::size_t t = 0; 9 * t < s.corners.size(); ++t)
+        for (int c = 0; c < 3; ++c)
+        {
+            std::swap(s.corners[9 * t + c], s.corners[9 * t + 3 + c]);
+            s.normals[3 * t + c] = -s.normals[3 * t + c];
+        }
+    return s;
+}
+
 std::vector<Shape> Shapes()
 {
-    return {Lumpy("closed ball", 14, 20, 14), Lumpy("open bowl", 14, 20, 9), FlatGrid()};
+    Shape inward = TurnedOver(Lumpy("closed ball turned inside out", 14, 20, 14));
+    return {Lumpy("closed ball", 14, 20, 14), std::move(inward), Lumpy("open bowl", 14, 20, 9),
+            FlatGrid()};
 }
 
 const float* Corner(const Shape& s, std::size_t t, int k)
@@ -152,6 +166,70 @@ TEST(FlatShadedMesh, TrianglesKeepTheirCornersAndOrderAndEndOnTheirNormal)
 
 namespace
 {
+// The shape with its last triangle left out, or beside its copy turned over.
+Shape WithoutLast(Shape s)
+{
+    s.corners.resize(s.corners.size() - 9);
+    s.normals.resize(s.normals.size() - 3);
+    return s;
+}
+
+Shape WithTurnedCopy(Shape s)
+{
+    const Shape turned = TurnedOver(s);
+    s.corners.insert(s.corners.end(), turned.corners.begin(), turned.corners.end());
+    s.normals.insert(s.normals.end(), turned.normals.begin(), turned.normals.end());
+    return s;
+}
+} // namespace
+
+TEST(FlatShadedMesh, ASurfaceClosedRoundAVolumeIsASolidAndWhichSidesFaceOut)
+{
+    const Shape ball = Lumpy("closed ball", 14, 20, 14);
+    // The ball's normals point out: away from its centre.
+    std::size_t nOut = 0;
+    for (std::size_t t = 0; 3 * t < ball.normals.size(); ++t)
+    {
+        double dot = 0.0;
+        for (int c = 0; c < 3; ++c)
+            dot +=
+                ball.normals[3 * t + c] * (ball.corners[9 * t + c] + ball.corners[9 * t + 3 + c] +
+                                           ball.corners[9 * t + 6 + c]);
+        nOut += dot > 0.0 ? 1 : 0;
+    }
+    ASSERT_EQ(nOut, ball.normals.size() / 3);
+    const struct
+    {
+        Shape shape;
+        int nSolid;
+    } cases[] = {
+        {ball, 1},
+        {TurnedOver(ball), -1},
+        {WithoutLast(ball), 0},
+        {Lumpy("open bowl", 14, 20, 9), 0},
+        {FlatGrid(), 0},
+        // Every edge met once each way, but round no volume.
+        {WithTurnedCopy(FlatGrid()), 0},
+        // Two faces on one edge each way too many.
+        {WithTurnedCopy(ball), 0},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(n++);
+        const FlatShadedMesh m = BuildFlatShadedMesh(c.shape.corners, c.shape.normals);
+        EXPECT_EQ(m.nSolid, c.nSolid);
+        float radius = 0.0f;
+        for (std::size_t i = 0; i < c.shape.corners.size(); i += 3)
+            radius = std::max(radius, std::sqrt(c.shape.corners[i] * c.shape.corners[i] +
+                                                c.shape.corners[i + 1] * c.shape.corners[i + 1] +
+                                                c.shape.corners[i + 2] * c.shape.corners[i + 2]));
+        EXPECT_NEAR(m.fRadius, radius, 1e-5);
+    }
+}
+
+namespace
+{
 HeadlessFrame Render(HeadlessSession& session, const std::function<void(CHalvrenView*)>& draw)
 {
     CHalvrenView* v = session.View();
@@ -166,8 +244,13 @@ HeadlessFrame Render(HeadlessSession& session, const std::function<void(CHalvren
 // One begin/end pair a triangle of the shape's own corners, its normal at every corner, in the
 // pane and turn that the view gives a user's mesh; 'last' names the corner to send last.
 void DrawCorners(CHalvrenView* v, const Shape& s, const CMatrix3& r, GLenum shading,
-                 const std::vector<int>& last)
+                 const std::vector<int>& last, GLenum cull)
 {
+    if (cull)
+    {
+        glCullFace(cull);
+        glEnable(GL_CULL_FACE);
+    }
     glEnable(GL_LIGHTING);
     v->SetupObjectPane(PANE_LEFT, v->m_dObjectDistanceCm);
     const GLdouble m[16] = {r.m[0][0], r.m[1][0], r.m[2][0], 0.0,       r.m[0][1], r.m[1][1],
@@ -185,6 +268,7 @@ void DrawCorners(CHalvrenView* v, const Shape& s, const CMatrix3& r, GLenum shad
         glEnd();
     }
     glShadeModel(GL_SMOOTH);
+    glDisable(GL_CULL_FACE);
 }
 
 struct Difference
@@ -225,6 +309,8 @@ TEST(FlatShadedMesh, DrawsTheSamePixelsAsOneBeginEndATriangleWithItsNormalAtEach
         e.arrPositions = m.arrPositions;
         e.arrNormals = m.arrNormals;
         e.arrIndices = m.arrIndices;
+        e.nSolid = m.nSolid;
+        e.fRadius = m.fRadius;
         const std::vector<int> last = LastCorners(s, m);
         const std::vector<int> given(last.size(), 2);
         for (const CMatrix3& r :
@@ -237,22 +323,45 @@ TEST(FlatShadedMesh, DrawsTheSamePixelsAsOneBeginEndATriangleWithItsNormalAtEach
             glGetIntegerv(GL_SHADE_MODEL, &shading);
             EXPECT_EQ(shading, GL_SMOOTH) << "the rest of the frame is drawn smooth";
             EXPECT_GT(LitBox(mesh, 20).count, 2000);
-            // Flat, with the corners sent in the mesh's turn: not a pixel apart.
+            // Flat, with the corners sent in the mesh's turn.
             const HeadlessFrame flat = Render(session, [&](CHalvrenView* view)
-                                              { DrawCorners(view, s, r, GL_FLAT, last); });
-            const Difference d = Compare(mesh, flat);
-            EXPECT_EQ(d.nPixels, 0) << "up to " << d.nMaxLevels << " levels apart";
-            // The benchmark's reference draws the same.
+                                              { DrawCorners(view, s, r, GL_FLAT, last, 0); });
+            if (m.nSolid == 0)
+            {
+                const Difference d = Compare(mesh, flat);
+                EXPECT_EQ(d.nPixels, 0) << "up to " << d.nMaxLevels << " levels apart";
+            }
+            else
+            {
+                // A solid's triangles that turn their inner side to the eye are left out. The
+                // begin/end frame shows one only where it meets one turning its outer side at
+                // the same depth, at an edge, and the one drawn later wins: there the two may
+                // differ, and nowhere else.
+                const HeadlessFrame inner = Render(
+                    session, [&](CHalvrenView* view)
+                    { DrawCorners(view, s, r, GL_FLAT, last, m.nSolid > 0 ? GL_FRONT : GL_BACK); });
+                int nAtInner = 0, nElsewhere = 0;
+                for (std::size_t i = 0; i < mesh.rgba.size(); i += 4)
+                {
+                    if (std::memcmp(&mesh.rgba[i], &flat.rgba[i], 4) == 0)
+                        continue;
+                    const bool bInner = std::memcmp(&flat.rgba[i], &inner.rgba[i], 4) == 0;
+                    (bInner ? nAtInner : nElsewhere) += 1;
+                }
+                EXPECT_EQ(nElsewhere, 0);
+                EXPECT_LE(nAtInner, LitBox(flat, 20).count / 1000) << "at inner sides";
+            }
+            // The benchmark's reference draws the same as this test's.
             const HeadlessFrame immediate = Render(
                 session, [&](CHalvrenView* view) { view->DrawUserMeshImmediate(PANE_LEFT, e, r); });
-            EXPECT_EQ(Compare(mesh, immediate).nPixels, 0);
+            EXPECT_EQ(Compare(flat, immediate).nPixels, 0);
             // Smooth, the corners in the file's order: the light stands at a point, so the
             // three corners of a triangle are lit a little differently and smooth shading
             // blends them where flat shading takes the last. The look is the same: a level
             // apart on a 6 cm shape where they differ.
             const HeadlessFrame smooth = Render(session, [&](CHalvrenView* view)
-                                                { DrawCorners(view, s, r, GL_SMOOTH, given); });
-            const Difference ds = Compare(mesh, smooth);
+                                                { DrawCorners(view, s, r, GL_SMOOTH, given, 0); });
+            const Difference ds = Compare(flat, smooth);
             EXPECT_LE(ds.nMaxLevels, 2) << ds.nPixels << " pixels apart";
         }
     }
@@ -268,6 +377,8 @@ UserExample ExampleOf(const Shape& s)
     e.arrPositions = std::move(m.arrPositions);
     e.arrNormals = std::move(m.arrNormals);
     e.arrIndices = std::move(m.arrIndices);
+    e.nSolid = m.nSolid;
+    e.fRadius = m.fRadius;
     for (int k = 0; k < 50; ++k)
     {
         e.arrImagePoints.insert(e.arrImagePoints.end(), {10.0 + k, 20.0 + 0.5 * k});
