@@ -63,8 +63,8 @@ void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 
 void CHalvrenView::DrawUserImageMesh(const UserExample& example)
 {
     // Everything the pane's pixels and depths depend on: the frame, the set-up, the example
-    // (its set is held by the picture, so its address stays its own) and its start orientation,
-    // which the image pane keeps.
+    // (by its address in its set, which the picture knows when freed) and its start
+    // orientation, which the image pane keeps.
     std::vector<double> key = {double(m_nClientWidth),
                                double(m_nClientHeight),
                                m_dCmPerPixelX,

@@ -470,6 +470,15 @@ TEST(FlatShadedMesh, TheImagePanesPictureDrawsAsTheMeshDrawnAnew)
         {"the lower pane turned", [&] { v->m_matObjectRot[0] = OrientationFromAngles(10, 80, 0); }},
         {"the start orientation changed", [&] { v->m_matStart = OrientationFromAngles(5, 5, 5); }},
         {"the object distance changed", [&] { v->m_dObjectDistanceCm *= 1.25; }},
+        {"another set of the same examples",
+         [&]
+         {
+             auto other = std::make_shared<UserExampleSet>(*set);
+             (*other)[0].matStart = OrientationFromAngles(-10, 20, 30);
+             v->m_pUserExamples = other;
+             set = other;
+             v->SetUpRealExample();
+         }},
         {"the next example",
          [&]
          {

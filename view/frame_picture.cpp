@@ -8,7 +8,8 @@
 bool CFramePicture::Holds(const std::vector<double>& key,
                           const std::shared_ptr<const void>& owner) const
 {
-    return m_bTaken && owner == m_pOwner && key == m_key;
+    // A freed owner's address may be another's now: an expired one matches nothing.
+    return m_bTaken && owner && m_pOwner.lock() == owner && key == m_key;
 }
 
 void CFramePicture::Forget()
@@ -43,7 +44,9 @@ void CFramePicture::Take(const std::vector<double>& key, std::shared_ptr<const v
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // The box round every pixel the drawing wrote: its colour's alpha, or its depth.
+    // The pixels the drawing wrote are those whose depth it changed (a frame without alpha
+    // bits reads every alpha as 1): they are marked by an alpha of 1, the others by 0, and
+    // the box goes round them.
     int x0 = cx, y0 = cy, x1 = -1, y1 = -1;
     GLfloat clearDepth = 1.0f;
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
@@ -51,7 +54,9 @@ void CFramePicture::Take(const std::vector<double>& key, std::shared_ptr<const v
         for (int x = 0; x < cx; ++x)
         {
             const std::size_t i = std::size_t(y) * cx + x;
-            if (rgba[4 * i + 3] != 0 || depth[i] != clearDepth)
+            const bool bDrawn = depth[i] != clearDepth;
+            rgba[4 * i + 3] = bDrawn ? 255 : 0;
+            if (bDrawn)
             {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
@@ -106,7 +111,8 @@ void CFramePicture::Put() const
     glDisable(GL_DITHER);
     glRasterPos2i(m_x, m_y);
 
-    // The colours where the drawing wrote (alpha above 0), depths untouched.
+    // The colours where the drawing wrote (marked by alpha 1), depths untouched. The drawing's
+    // own alpha there was 1: lit with the context's material, whose alpha is 1.
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.0f);

@@ -13,8 +13,8 @@
 class CFramePicture
 {
 public:
-    // Whether the picture is of the drawing that 'key' and 'owner' (data the drawing reads,
-    // held so that it cannot be freed and its address reused) describe.
+    // Whether the picture is of the drawing that 'key' and 'owner' (the data the drawing
+    // reads) describe.
     bool Holds(const std::vector<double>& key, const std::shared_ptr<const void>& owner) const;
     // Clears the frame (cx x cy pixels) to a colour of alpha 0 and the depth it clears to,
     // runs 'draw' and keeps what it drew; then clears the frame again with its own clear
@@ -28,7 +28,7 @@ public:
 
 private:
     std::vector<double> m_key;
-    std::shared_ptr<const void> m_pOwner;
+    std::weak_ptr<const void> m_pOwner;
     int m_cx = 0, m_cy = 0;                 // the frame's size
     int m_x = 0, m_y = 0, m_w = 0, m_h = 0; // the box round the drawn pixels, rows bottom-up
     std::vector<std::uint8_t> m_rgba;       // the box's colours: alpha 0 where nothing was drawn
