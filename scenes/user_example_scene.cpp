@@ -62,6 +62,12 @@ void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 
 
 void CHalvrenView::DrawUserImageMesh(const UserExample& example)
 {
+    if (!CFramePicture::FrameCanKeep())
+    {
+        m_userImageMesh.Forget();
+        DrawUserMesh(PANE_TOP, example, m_matStart);
+        return;
+    }
     // Everything the pane's pixels and depths depend on: the frame, the set-up, the example
     // (by its address in its set, which the picture knows when freed) and its start
     // orientation, which the image pane keeps.

@@ -431,6 +431,8 @@ TEST(FlatShadedMesh, TheImagePanesPictureDrawsAsTheMeshDrawnAnew)
     HeadlessSession session(o);
     CHalvrenView* v = session.View();
     ASSERT_NE(v, nullptr);
+    // The headless frame: a depth buffer and one sample a pixel.
+    ASSERT_TRUE(CFramePicture::FrameCanKeep());
     // A ball large enough that the image pane's mesh reaches into the lower left pane's, where
     // the depths it leaves decide what shows.
     auto set = std::make_shared<UserExampleSet>();
@@ -501,6 +503,7 @@ TEST(FlatShadedMesh, TheImagePanesPictureDrawsAsTheMeshDrawnAnew)
                 DrawnBy(session, [](CHalvrenView* view) { view->DrawRealObjectScene(); });
             EXPECT_EQ(Compare(scene.frame, anew.frame).nPixels, 0) << "frame " << frame;
             EXPECT_TRUE(scene.depth == anew.depth) << "frame " << frame;
+            EXPECT_TRUE(v->m_userImageMesh.Taken());
         }
     }
 }

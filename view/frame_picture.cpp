@@ -5,6 +5,19 @@
 #include <algorithm>
 #include <utility>
 
+bool CFramePicture::FrameCanKeep()
+{
+    GLint nDepthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &nDepthBits);
+#ifdef GL_SAMPLE_BUFFERS
+    GLint nSampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &nSampleBuffers);
+    if (nSampleBuffers > 0)
+        return false;
+#endif
+    return nDepthBits > 0;
+}
+
 bool CFramePicture::Holds(const std::vector<double>& key,
                           const std::shared_ptr<const void>& owner) const
 {

@@ -13,6 +13,10 @@
 class CFramePicture
 {
 public:
+    // Whether the current frame can keep a picture: one with a depth buffer, which marks the
+    // pixels drawn, and a single sample a pixel, so that the colours read back are the
+    // colours drawn.
+    static bool FrameCanKeep();
     // Whether the picture is of the drawing that 'key' and 'owner' (the data the drawing
     // reads) describe.
     bool Holds(const std::vector<double>& key, const std::shared_ptr<const void>& owner) const;
@@ -25,6 +29,7 @@ public:
     // The frame is taken to be freshly cleared, as when the picture was taken.
     void Put() const;
     void Forget();
+    bool Taken() const { return m_bTaken; }
 
 private:
     std::vector<double> m_key;
