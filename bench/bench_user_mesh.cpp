@@ -7,6 +7,7 @@
 #include "geometry/flat_mesh.h"
 #include "paint_comparison.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -53,7 +54,11 @@ std::shared_ptr<UserExampleSet> MillionTriangles()
             add(at(i, j), at(i + 1, j + 1), at(i, j + 1));
         }
     e.nTriangles = normals.size() / 3;
+    const auto start = std::chrono::steady_clock::now();
     FlatShadedMesh mesh = BuildFlatShadedMesh(corners, normals);
+    std::printf("shared vertices built in %.0f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
     e.arrPositions = std::move(mesh.arrPositions);
     e.arrNormals = std::move(mesh.arrNormals);
     e.arrIndices = std::move(mesh.arrIndices);
