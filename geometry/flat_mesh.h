@@ -25,11 +25,12 @@ struct FlatShadedMesh
 };
 
 // The mesh of the triangles whose corners are 'corners' (nine floats a triangle: three corners
-// of x, y, z) and whose normals are 'normals' (three floats a triangle). Corners at the same
-// position (the same floats) share vertices; a triangle's corners are turned, keeping their
-// order round the triangle, so that its last corner is a vertex with its normal: the vertex
-// first made at that position when no triangle has taken it yet or it has the same normal, a
-// copy of the position otherwise. Each triangle gets the first corner of the three that can
-// carry its normal without a copy.
+// of x, y, z) and whose normals are 'normals' (three floats a triangle), in their order. Corners
+// at the same position (the same floats) share vertices. A triangle's corners are turned,
+// keeping their order round the triangle, so that its last corner is a vertex with its normal:
+// the vertex first made at that position when no triangle has taken it yet or took it with the
+// same normal, else a copy of the position. The corner that comes last is the given last one
+// when it can do without a copy, else the first, else the second, else the given last with a
+// copy. The other two corners name the vertex last made or taken at their position.
 FlatShadedMesh BuildFlatShadedMesh(const std::vector<float>& corners,
                                    const std::vector<float>& normals);
