@@ -1,5 +1,6 @@
 #include "presentation/examples_file.h"
 
+#include "geometry/flat_mesh.h"
 #include "platform/media_loader.h"
 #include "platform/numbers.h"
 #include "platform/printable.h"
@@ -190,9 +191,9 @@ media::ImportedMesh ImportMesh(const std::string& path, media::ImportWhat what,
 
 void ReadMesh(const std::string& path, double dCmPerUnit, UserExample* pExample)
 {
-    const media::ImportedMesh mesh = ImportMesh(path, media::ImportWhat::Triangles, "mesh");
-    const std::vector<media::MeshPoint>& corners = mesh.corners;
-    const std::vector<media::MeshPoint>& vertices = mesh.vertices;
+    media::ImportedMesh imported = ImportMesh(path, media::ImportWhat::Triangles, "mesh");
+    std::vector<media::MeshPoint>& corners = imported.corners;
+    const std::vector<media::MeshPoint>& vertices = imported.vertices;
     if (corners.empty())
         throw Refusal{"the mesh " + Quoted(path) + " has no triangles"};
 
@@ -208,8 +209,8 @@ void ReadMesh(const std::string& path, double dCmPerUnit, UserExample* pExample)
     const CVector3 centroid(sum[0] / nVertices, sum[1] / nVertices, sum[2] / nVertices);
 
     pExample->nTriangles = corners.size() / 3;
-    pExample->arrPositions.resize(corners.size() * 3);
-    pExample->arrNormals.resize(corners.size() * 3);
+    std::vector<float> positions(corners.size() * 3);
+    std::vector<float> normals(pExample->nTriangles * 3);
     for (std::size_t t = 0; t < pExample->nTriangles; ++t)
     {
         CVector3 p[3];
@@ -219,22 +220,26 @@ void ReadMesh(const std::string& path, double dCmPerUnit, UserExample* pExample)
             p[k] = (CVector3(c.x, c.y, c.z) - centroid) * dCmPerUnit;
             if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y) || !std::isfinite(p[k].z))
                 throw Refusal{"the mesh " + Quoted(path) + " has a vertex that is not finite"};
+            float* q = &positions[9 * t + 3 * k];
+            q[0] = static_cast<float>(p[k].x);
+            q[1] = static_cast<float>(p[k].y);
+            q[2] = static_cast<float>(p[k].z);
         }
         // Counter-clockwise seen from outside, as the chair's: this normal points out.
         CVector3 n = (p[1] - p[0]).Cross(p[2] - p[1]);
         n = n.Length() > 0.0 ? n.Normalized() : CVector3(0.0, 0.0, 1.0);
-        for (int k = 0; k < 3; ++k)
-        {
-            float* q = &pExample->arrPositions[9 * t + 3 * k];
-            float* o = &pExample->arrNormals[9 * t + 3 * k];
-            q[0] = static_cast<float>(p[k].x);
-            q[1] = static_cast<float>(p[k].y);
-            q[2] = static_cast<float>(p[k].z);
-            o[0] = static_cast<float>(n.x);
-            o[1] = static_cast<float>(n.y);
-            o[2] = static_cast<float>(n.z);
-        }
+        float* o = &normals[3 * t];
+        o[0] = static_cast<float>(n.x);
+        o[1] = static_cast<float>(n.y);
+        o[2] = static_cast<float>(n.z);
     }
+    std::vector<media::MeshPoint>().swap(corners);
+    FlatShadedMesh mesh = BuildFlatShadedMesh(positions, normals);
+    pExample->arrPositions = std::move(mesh.arrPositions);
+    pExample->arrNormals = std::move(mesh.arrNormals);
+    pExample->arrIndices = std::move(mesh.arrIndices);
+    pExample->nSolid = mesh.nSolid;
+    pExample->fRadius = mesh.fRadius;
 }
 
 void ReadCloud(const std::string& path, double dCmPerUnit, UserExample* pExample)

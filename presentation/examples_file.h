@@ -15,17 +15,22 @@
 #include "geometry/matrix3.h"
 #include "geometry/vector3.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct UserExample
 {
-    // The mesh in cm about its vertex centroid, as triangles: three vertices each, with the
-    // triangle's own normal repeated at each, ready for OpenGL's vertex arrays.
-    std::vector<float> arrPositions;
-    std::vector<float> arrNormals;
+    // The mesh in cm about its vertex centroid, laid out for flat shading (geometry/flat_mesh.h):
+    // vertices shared where triangles meet, three indices a triangle whose last carries the
+    // triangle's own normal, ready for OpenGL's vertex arrays.
+    std::vector<float> arrPositions; // x, y, z a vertex
+    std::vector<float> arrNormals;   // x, y, z a vertex
+    std::vector<std::uint32_t> arrIndices;
     std::size_t nTriangles = 0;
+    int nSolid = 0;       // +1, -1: a closed surface, its counter-clockwise sides out or in
+    float fRadius = 0.0f; // the largest distance of a vertex from the centroid, in cm
     // The image points in pixels, rows growing downward.
     std::vector<double> arrImagePoints; // x0, y0, x1, y1 ...
     bool bImagePlaced = false;          // image_offset and image_scale were given

@@ -31,7 +31,7 @@ void CHalvrenView::DrawRealObjectScene()
         if (const UserExample* pUser = CurrentUserExample())
         {
             if (m_bShowImageObject)
-                DrawUserMesh(PANE_TOP, *pUser, m_matStart);
+                DrawUserImageMesh(*pUser);
             if (m_bShowPoints)
                 DrawUserImagePoints(PANE_TOP, *pUser);
             DrawUserMesh(PANE_LEFT, *pUser, m_matObjectRot[0]);

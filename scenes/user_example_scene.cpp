@@ -8,10 +8,15 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace
 {
+// The near and far planes of SetupObjectPane's frustum, in cm from the eye.
+constexpr double FRUSTUM_NEAR_CM = 1.0;
+constexpr double FRUSTUM_FAR_CM = 1000.0;
+
 // The rotation after the pane's translation: OpenGL's matrices are column-major.
 void MultRotation(const CMatrix3& r)
 {
@@ -28,13 +33,58 @@ void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 
     SetupObjectPane(nSlot, m_dObjectDistanceCm);
     MultRotation(matRotation);
     glColor3f(1.0f, 1.0f, 1.0f);
+    // Each triangle takes the colour lit at its last vertex, which carries its normal: the
+    // vertices are shared, and each is lit once for all the triangles that meet there.
+    glShadeModel(GL_FLAT);
+    // A closed surface seen from outside (wholly between the frustum's near and far planes)
+    // hides every triangle that turns its inner side to the eye behind one that turns its
+    // outer side: those need no drawing.
+    const double d = m_dObjectDistanceCm;
+    const bool bCull = example.nSolid != 0 && d - example.fRadius > FRUSTUM_NEAR_CM &&
+                       d + example.fRadius < FRUSTUM_FAR_CM;
+    if (bCull)
+    {
+        glFrontFace(GL_CCW);
+        glCullFace(example.nSolid > 0 ? GL_BACK : GL_FRONT);
+        glEnable(GL_CULL_FACE);
+    }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, example.arrPositions.data());
     glNormalPointer(GL_FLOAT, 0, example.arrNormals.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * example.nTriangles));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(example.arrIndices.size()), GL_UNSIGNED_INT,
+                   example.arrIndices.data());
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_CULL_FACE);
+    glShadeModel(GL_SMOOTH);
+}
+
+void CHalvrenView::DrawUserImageMesh(const UserExample& example)
+{
+    if (!CFramePicture::FrameCanKeep())
+    {
+        m_userImageMesh.Forget();
+        DrawUserMesh(PANE_TOP, example, m_matStart);
+        return;
+    }
+    // Everything the pane's pixels and depths depend on: the frame, the set-up, the example
+    // (by its address in its set, which the picture knows when freed) and its start
+    // orientation, which the image pane keeps.
+    std::vector<double> key = {double(m_nClientWidth),
+                               double(m_nClientHeight),
+                               m_dCmPerPixelX,
+                               m_dCmPerPixelY,
+                               double(m_fViewDistanceCm),
+                               m_dObjectDistanceCm,
+                               double(reinterpret_cast<std::uintptr_t>(&example))};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            key.push_back(m_matStart.m[i][j]);
+    if (!m_userImageMesh.Holds(key, m_pUserExamples))
+        m_userImageMesh.Take(key, m_pUserExamples, m_nClientWidth, m_nClientHeight,
+                             [&] { DrawUserMesh(PANE_TOP, example, m_matStart); });
+    m_userImageMesh.Put();
 }
 
 void CHalvrenView::DrawUserMeshImmediate(int nSlot, const UserExample& example,
@@ -44,18 +94,20 @@ void CHalvrenView::DrawUserMeshImmediate(int nSlot, const UserExample& example,
     SetupObjectPane(nSlot, m_dObjectDistanceCm);
     MultRotation(matRotation);
     glColor3f(1.0f, 1.0f, 1.0f);
+    glShadeModel(GL_FLAT);
     const float* p = example.arrPositions.data();
     const float* n = example.arrNormals.data();
-    for (std::size_t t = 0; t < example.nTriangles; ++t, p += 9, n += 9)
+    const std::uint32_t* i = example.arrIndices.data();
+    for (std::size_t t = 0; t < example.nTriangles; ++t, i += 3)
     {
+        // The triangle's normal at every corner.
         glBegin(GL_TRIANGLES);
+        glNormal3fv(n + 3 * i[2]);
         for (int k = 0; k < 3; ++k)
-        {
-            glNormal3fv(n + 3 * k);
-            glVertex3fv(p + 3 * k);
-        }
+            glVertex3fv(p + 3 * i[k]);
         glEnd();
     }
+    glShadeModel(GL_SMOOTH);
 }
 
 void CHalvrenView::DrawUserImagePoints(int nSlot, const UserExample& example)

@@ -11,6 +11,7 @@
 #include "platform/png_file.h"
 #include "presentation/examples_file.h"
 #include "presentation/start_options.h"
+#include "view/frame_picture.h"
 #include "view/palette.h"
 #include "presentation/session_log.h"
 
@@ -120,6 +121,9 @@ public:
     // The examples file's example on the screen, or null when the built-in ones are shown.
     const UserExample* CurrentUserExample() const;
     void DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 matRotation);
+    // The image pane's mesh, first in the frame: its picture, taken when the example or the
+    // pane's set-up has changed since the last.
+    void DrawUserImageMesh(const UserExample& example);
     // The same triangles, one begin/end pair each (the benchmark's and the tests' reference).
     void DrawUserMeshImmediate(int nSlot, const UserExample& example, CMatrix3 matRotation);
     void DrawUserImagePoints(int nSlot, const UserExample& example);
@@ -294,6 +298,7 @@ public:
     bool m_bContextWanted = false;
     // The real-object examples of an examples file in place of the built-in ones (null: none).
     std::shared_ptr<const UserExampleSet> m_pUserExamples;
+    CFramePicture m_userImageMesh;
     // Where the image of the user's example on the screen lies (see UserImagePlacement).
     double m_dUserImageOffset[2] = {0.0, 0.0};
     double m_dUserImageScale[2] = {1.0, 1.0};
