@@ -506,4 +506,52 @@ TEST(FlatShadedMesh, TheImagePanesPictureDrawsAsTheMeshDrawnAnew)
             EXPECT_TRUE(v->m_userImageMesh.Taken());
         }
     }
+
+    // A frame caught in feedback mode (a vector figure is made so) holds the image pane's
+    // polygons even while a picture of the pane is kept: the same polygons as the scene drawn
+    // anew, not pixels in their place.
+    const UserExample* e = v->CurrentUserExample();
+    ASSERT_NE(e, nullptr);
+    const auto fedBack = [&](const std::function<void()>& draw)
+    {
+        std::vector<GLfloat> buffer(std::size_t(1) << 24);
+        int nPolygons = 0, nPixels = 0;
+        Render(session,
+               [&](CHalvrenView*)
+               {
+                   glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR,
+                                    buffer.data());
+                   glRenderMode(GL_FEEDBACK);
+                   draw();
+                   const GLint nUsed = glRenderMode(GL_RENDER);
+                   ASSERT_GT(nUsed, 0) << "feedback buffer overflow";
+                   // GL_3D_COLOR in RGBA: x, y, z and four colour values a vertex.
+                   for (GLint i = 0; i < nUsed;)
+                   {
+                       const GLenum token = static_cast<GLenum>(buffer[i++]);
+                       if (token == GL_POLYGON_TOKEN)
+                       {
+                           ++nPolygons;
+                           i += 1 + 7 * static_cast<GLint>(buffer[i]);
+                       }
+                       else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN)
+                           i += 14;
+                       else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN ||
+                                token == GL_DRAW_PIXEL_TOKEN || token == GL_COPY_PIXEL_TOKEN)
+                       {
+                           nPixels += token == GL_DRAW_PIXEL_TOKEN;
+                           i += 7;
+                       }
+                       else
+                           i += 1; // a pass-through token and its value
+                   }
+               });
+        return std::make_pair(nPolygons, nPixels);
+    };
+    ASSERT_TRUE(v->m_userImageMesh.Taken());
+    const auto scene = fedBack([&] { v->DrawRealObjectScene(); });
+    const auto anew = fedBack([&] { DrawSceneAnew(v, *e); });
+    EXPECT_GT(anew.first, 1000);
+    EXPECT_EQ(scene.first, anew.first);
+    EXPECT_EQ(scene.second, 0);
 }

@@ -7,6 +7,12 @@
 
 bool CFramePicture::FrameCanKeep()
 {
+    // A frame caught in feedback mode (a vector figure) must send the mesh itself: a picture
+    // would come out as pixels, not as the mesh's polygons.
+    GLint nRenderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &nRenderMode);
+    if (nRenderMode != GL_RENDER)
+        return false;
     GLint nDepthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &nDepthBits);
 #ifdef GL_SAMPLE_BUFFERS
