@@ -396,7 +396,7 @@ Startup ReadStartup(const Child& c, const ProbeLog& log, const Options& o)
     // The outline font is the only user of the GLU tessellator; its step begins with the first
     // call into fontconfig or FreeType after the context is current (GTK uses both as well,
     // for its own text, at other times) and ends when the last tessellator is deleted. A font
-    // that compiles its glyphs as they are drawn, and the rest after the first frame, deletes
+    // that compiles its glyphs as they are drawn, and the rest a few a tick after the first frame, deletes
     // its tessellator only then: its step (opening the face, the metrics) has no end of its
     // own and runs on into the frame's showing.
     const std::uint64_t current = log.First("leave", {"glXMakeCurrent", "glXMakeContextCurrent"});

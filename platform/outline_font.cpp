@@ -630,8 +630,8 @@ struct COutlineFont::Impl
 COutlineFont::COutlineFont() = default;
 COutlineFont::~COutlineFont() = default;
 
-bool COutlineFont::Open(const std::string& faceName, unsigned listBase,
-                        GLYPHMETRICSFLOAT* metrics, OutlineFontInfo* info)
+bool COutlineFont::Open(const std::string& faceName, unsigned listBase, GLYPHMETRICSFLOAT* metrics,
+                        OutlineFontInfo* info)
 {
     m_p.reset();
     if (info)
@@ -680,12 +680,22 @@ void COutlineFont::Compile(const char* pszText, std::size_t nLength)
 
 void COutlineFont::CompileAll()
 {
+    CompileSome(CODES);
+}
+
+void COutlineFont::CompileSome(unsigned nCount)
+{
     if (!m_p || !CanCompileLists())
         return;
-    for (unsigned k = 0; k < CODES; ++k)
-        CompileCode(k);
+    for (unsigned k = 0; k < CODES && nCount > 0; ++k)
+        if (!m_p->compiled.test(k))
+        {
+            CompileCode(k);
+            --nCount;
+        }
     // Every list is made: the face and the tessellator are not needed any more.
-    m_p.reset();
+    if (m_p->compiled.count() == CODES)
+        m_p.reset();
 }
 
 bool COutlineFont::Complete() const

@@ -66,9 +66,10 @@ bool BuildOutlineFontLists(const std::string& faceName, unsigned first, unsigned
                            unsigned listBase, GLYPHMETRICSFLOAT* metrics, OutlineFontInfo* info);
 
 // A face kept open so that its glyphs are compiled into display lists as they are first drawn:
-// a start compiles the few glyphs its first frame shows, and the rest once that frame is on the
-// screen (tessellating all of them takes some 20 ms). The lists are those BuildOutlineFontLists
-// makes for codes 0 to 254, list listBase + code for each code; list 255 stays empty.
+// a start compiles the few glyphs its first frame shows, and the rest a few at a time once that
+// frame is on the screen (tessellating all of them takes some 20 ms). The lists are those
+// BuildOutlineFontLists makes for codes 0 to 254, list listBase + code for each code; list 255
+// stays empty.
 class COutlineFont
 {
 public:
@@ -89,6 +90,9 @@ public:
     void Compile(const char* pszText, std::size_t nLength);
     // Compiles every list not compiled yet and lets the face go.
     void CompileAll();
+    // Compiles up to nCount of the lists not compiled yet, in code order; the last lets the
+    // face go.
+    void CompileSome(unsigned nCount);
     // Whether every list is compiled (or the font was never opened).
     bool Complete() const;
 

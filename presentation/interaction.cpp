@@ -14,6 +14,11 @@ constexpr double AUTO_ROTATE_STEP_DEG = 5.0;
 
 void CHalvrenView::OnTimer(UINT /*nIDEvent*/)
 {
+    // The glyphs no frame has drawn yet, a few each tick once a frame has been shown: the start
+    // does not wait for them, no tick stops the program for long, and a later text rarely
+    // waits for its glyphs.
+    if (m_bFrameShown && !m_outlineFont.Complete())
+        m_outlineFont.CompileSome(GLYPHS_PER_TICK);
     if ((m_nMode == MODE_SET_1 || m_nMode == MODE_SET_2) && m_bAutoRotate)
     {
         CMatrix3 rz, ry, rx;
@@ -47,8 +52,8 @@ void CHalvrenView::AutoRotateBy(double dTicks)
     rx.SetAxisRotation(ROTATE_X, AUTO_ROTATE_STEP_DEG);
     const CMatrix3 s = rz * ry * rx;
     // The tick's rotation as an axis and an angle, the angle scaled (Rodrigues' formula).
-    const double dAngle = std::acos(std::clamp((s.m[0][0] + s.m[1][1] + s.m[2][2] - 1.0) / 2.0,
-                                               -1.0, 1.0));
+    const double dAngle =
+        std::acos(std::clamp((s.m[0][0] + s.m[1][1] + s.m[2][2] - 1.0) / 2.0, -1.0, 1.0));
     double ax = s.m[2][1] - s.m[1][2];
     double ay = s.m[0][2] - s.m[2][0];
     double az = s.m[1][0] - s.m[0][1];
@@ -162,4 +167,7 @@ BOOL CHalvrenView::OnMouseWheel(UINT /*nFlags*/, short /*zDelta*/, POINT /*point
     return TRUE;
 }
 
-void CHalvrenView::OnFullScreen() { Host().SetFullScreen(true); }
+void CHalvrenView::OnFullScreen()
+{
+    Host().SetFullScreen(true);
+}

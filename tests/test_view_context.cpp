@@ -113,6 +113,10 @@ TEST(ViewContext, OutlineFontListsAndMetrics)
     ASSERT_NE(pView, nullptr);
     const GLuint base = pView->m_nFontListBase;
     ASSERT_NE(base, 0u);
+    // The first frame compiled the glyphs it drew; the rest follow a few each tick.
+    EXPECT_FALSE(pView->m_outlineFont.Complete());
+    session.Host().Tick(static_cast<int>(COutlineFont::CODES / GLYPHS_PER_TICK) + 1);
+    EXPECT_TRUE(pView->m_outlineFont.Complete());
     for (GLuint k = 0; k < 255; ++k)
         EXPECT_TRUE(glIsList(base + k)) << "list for code " << k;
     // List 255 is reserved but never filled: calling it draws and moves nothing.

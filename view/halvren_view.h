@@ -39,6 +39,8 @@ constexpr int PANE_RIGHT = 39;
 
 constexpr UINT VIEW_TIMER_ID = 0;
 constexpr UINT VIEW_TIMER_MS = 100;
+// Glyphs of the outline font compiled each tick until all are, once a frame has been shown.
+constexpr unsigned GLYPHS_PER_TICK = 16;
 
 class CHalvrenView
 {
@@ -257,6 +259,7 @@ public:
     GLYPHMETRICSFLOAT m_agmf[256] = {};
     // The face the lists are compiled from, open until the last of them is compiled.
     COutlineFont m_outlineFont;
+    bool m_bFrameShown = false; // a frame has been swapped
     // Whether the font lists hold glyphs. Without any font to build them from, text is skipped
     // (after one warning) and everything else is drawn.
     bool m_bOutlineFontUsable = false;

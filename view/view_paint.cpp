@@ -44,10 +44,7 @@ void CHalvrenView::OnPaint()
     if (m_bHelpShown)
         DrawHelpOverlay();
     Host().SwapBuffers();
-    // The glyphs no frame has drawn yet are compiled once the first frame is on the screen, so
-    // that the start does not wait for them and no later frame does either.
-    if (!m_outlineFont.Complete())
-        Host().Post([this] { m_outlineFont.CompileAll(); });
+    m_bFrameShown = true;
 }
 
 namespace
@@ -144,15 +141,20 @@ void CHalvrenView::DrawOutlineText(float x, float y, float z, const char* pszTex
     glTranslatef(-x - width / 2, -y, -z);
 }
 
-void CHalvrenView::DrawTitleCard1() { SetupPane(PANE_TITLE, "DEMO 1"); }
+void CHalvrenView::DrawTitleCard1()
+{
+    SetupPane(PANE_TITLE, "DEMO 1");
+}
 
-void CHalvrenView::DrawTitleCard2() { SetupPane(PANE_TITLE, "Demo 2"); }
+void CHalvrenView::DrawTitleCard2()
+{
+    SetupPane(PANE_TITLE, "Demo 2");
+}
 
 std::vector<std::pair<std::string, std::string>> CHalvrenView::DescribeFrame() const
 {
-    const auto pair = [](double a, double b) {
-        return FormatNumber(a, 15) + " " + FormatNumber(b, 15);
-    };
+    const auto pair = [](double a, double b)
+    { return FormatNumber(a, 15) + " " + FormatNumber(b, 15); };
     static const char* const MODE_NAMES[] = {"title-1", "set-1", "title-2", "set-2"};
     std::vector<std::pair<std::string, std::string>> values = {
         {"Software", std::string("Halvren ") + HALVREN_VERSION},

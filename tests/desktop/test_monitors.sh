@@ -36,7 +36,15 @@ measure_on()
     HEIGHT=$((b - t + 1))
     halvren_quit_with_esc
 }
-card_there() { [[ -n $(lit_box "$1" "$REGION" 100) ]]; }
+# The card's text is centred: a lit box that reaches the region's edges is what the monitor held
+# before the program's first frame covered it (under the sanitizers that frame takes a while).
+card_there()
+{
+    local x y w h l t r b
+    read -r x y w h <<<"$REGION"
+    read -r l t r b < <(lit_box "$1" "$REGION" 100)
+    [[ -n $l ]] && ((l > x + 2 && t > y + 2 && r < x + w - 3 && b < y + h - 3))
+}
 
 measure_on 1
 h1=$HEIGHT
