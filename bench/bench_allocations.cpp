@@ -160,6 +160,15 @@ int main()
         options.nScreenHeight = options.nClientHeight = size.second;
         HeadlessSession session(options);
         CHalvrenView& v = *session.View();
+        // The start's tail first: the outline font's glyphs that the first frame did not draw
+        // are compiled a few each tick (and allocate while they are), until all are.
+        int nStartTicks = 0;
+        while (!v.m_outlineFont.Complete() && nStartTicks < 1000)
+        {
+            Frame(session, v);
+            ++nStartTicks;
+        }
+        std::printf("the outline font's last glyphs compiled after %d ticks\n", nStartTicks);
         for (const Mode& mode : MODES)
         {
             Enter(v, mode.nMode);
