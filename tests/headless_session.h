@@ -6,6 +6,8 @@
 #include "platform/headless/headless_host.h"
 #include "view/halvren_view.h"
 
+#include <GL/gl.h>
+
 #include <functional>
 #include <memory>
 
@@ -66,3 +68,20 @@ private:
     std::unique_ptr<CHalvrenApp> m_pApp;
     bool m_bStarted = false;
 };
+
+namespace scene_test
+{
+// What the paint handler does around a scene: a cleared frame, then the drawing, then the swap;
+// the frame as the host received it.
+inline HeadlessFrame Render(HeadlessSession& session,
+                            const std::function<void(CHalvrenView*)>& draw)
+{
+    CHalvrenView* v = session.View();
+    glLoadIdentity();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw(v);
+    v->Host().SwapBuffers();
+    return session.Host().LastFrame();
+}
+} // namespace scene_test

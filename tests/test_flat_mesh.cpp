@@ -230,16 +230,7 @@ TEST(FlatShadedMesh, ASurfaceClosedRoundAVolumeIsASolidAndWhichSidesFaceOut)
 
 namespace
 {
-HeadlessFrame Render(HeadlessSession& session, const std::function<void(CHalvrenView*)>& draw)
-{
-    CHalvrenView* v = session.View();
-    glLoadIdentity();
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw(v);
-    v->Host().SwapBuffers();
-    return session.Host().LastFrame();
-}
+using scene_test::Render;
 
 // One begin/end pair a triangle of the shape's own corners, its normal at every corner, in the
 // pane and turn that the view gives a user's mesh; 'last' names the corner to send last.

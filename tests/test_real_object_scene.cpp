@@ -96,17 +96,7 @@ CMatrix3 Axis(int axis, double degrees)
     return m;
 }
 
-// What the paint handler does around a scene: a cleared frame, then the drawing, then the swap.
-HeadlessFrame Render(HeadlessSession& session, const std::function<void(CHalvrenView*)>& draw)
-{
-    CHalvrenView* v = session.View();
-    glLoadIdentity();
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw(v);
-    v->Host().SwapBuffers();
-    return session.Host().LastFrame();
-}
+using scene_test::Render;
 
 HeadlessFrame RenderScene(HeadlessSession& session)
 {

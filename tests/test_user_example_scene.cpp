@@ -59,16 +59,7 @@ PixelBox Box(const HeadlessFrame& f, int x0, int y0, int x1, int y1,
     return box.count ? box : PixelBox{};
 }
 
-HeadlessFrame Render(HeadlessSession& session, const std::function<void(CHalvrenView*)>& draw)
-{
-    CHalvrenView* v = session.View();
-    glLoadIdentity();
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw(v);
-    v->Host().SwapBuffers();
-    return session.Host().LastFrame();
-}
+using scene_test::Render;
 
 CMatrix3 Identity()
 {
