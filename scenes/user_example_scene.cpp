@@ -48,16 +48,54 @@ void CHalvrenView::DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 
         glCullFace(example.nSolid > 0 ? GL_BACK : GL_FRONT);
         glEnable(GL_CULL_FACE);
     }
+    const std::vector<std::uint32_t>& indices =
+        bCull ? FacingTriangles(example, matRotation) : example.arrIndices;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, example.arrPositions.data());
     glNormalPointer(GL_FLOAT, 0, example.arrNormals.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(example.arrIndices.size()), GL_UNSIGNED_INT,
-                   example.arrIndices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,
+                   indices.data());
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_CULL_FACE);
     glShadeModel(GL_SMOOTH);
+}
+
+const std::vector<std::uint32_t>& CHalvrenView::FacingTriangles(const UserExample& example,
+                                                                const CMatrix3& matRotation)
+{
+    // The triangles that culling would keep, found here so that the driver neither lights the
+    // vertices of the others nor sets them up: about half of a closed solid's. A triangle turns
+    // its counter-clockwise side to the eye when its normal (the one its last vertex carries)
+    // points to the eye from that vertex; the eye, at the origin of eye space, is at
+    // d * (third row of the rotation) in the mesh's own space, where v_eye = R v - (0, 0, d).
+    // Triangles within a small angle of edge-on are left for OpenGL's culling to decide, so the
+    // triangles drawn are exactly those culling draws.
+    const double d = m_dObjectDistanceCm;
+    const double ex = d * matRotation.m[2][0];
+    const double ey = d * matRotation.m[2][1];
+    const double ez = d * matRotation.m[2][2];
+    const double dMargin = 1e-3 * (d + example.fRadius);
+    const bool bKeepFront = example.nSolid > 0;
+    const std::vector<std::uint32_t>& all = example.arrIndices;
+    const float* p = example.arrPositions.data();
+    const float* n = example.arrNormals.data();
+    std::vector<std::uint32_t>& kept = m_arrFacingIndices;
+    // Cleared, the capacity stays: no allocation after the first frame.
+    kept.clear();
+    kept.reserve(all.size());
+    for (std::size_t i = 0; i + 2 < all.size(); i += 3)
+    {
+        const std::size_t v = 3 * static_cast<std::size_t>(all[i + 2]);
+        const double s =
+            n[v] * (ex - p[v]) + n[v + 1] * (ey - p[v + 1]) + n[v + 2] * (ez - p[v + 2]);
+        const bool bDrop = bKeepFront ? s < -dMargin : s > dMargin;
+        if (bDrop)
+            continue;
+        kept.insert(kept.end(), {all[i], all[i + 1], all[i + 2]});
+    }
+    return kept;
 }
 
 void CHalvrenView::DrawUserImageMesh(const UserExample& example)

@@ -10,10 +10,10 @@
 #include "platform/outline_font.h"
 #include "platform/png_file.h"
 #include "presentation/examples_file.h"
+#include "presentation/session_log.h"
 #include "presentation/start_options.h"
 #include "view/frame_picture.h"
 #include "view/palette.h"
-#include "presentation/session_log.h"
 
 #include <memory>
 #include <string>
@@ -79,7 +79,8 @@ public:
     void DrawOutlineText(float x, float y, float z, const char* pszText);
     void DrawTitleCard1();
     void DrawTitleCard2();
-    // --- the presentation's steps and its input ---------------------------------------------------
+    // --- the presentation's steps and its input
+    // ---------------------------------------------------
     void OnRButtonDown(UINT nFlags, POINT point);
     void SetUpTrialExample(const TrialRecord& record);
     void PlaceObjectRects(int nSideFlag);
@@ -123,6 +124,10 @@ public:
     // The examples file's example on the screen, or null when the built-in ones are shown.
     const UserExample* CurrentUserExample() const;
     void DrawUserMesh(int nSlot, const UserExample& example, CMatrix3 matRotation);
+    // Of a closed mesh drawn turned by matRotation, the triangles culling keeps (and those too
+    // near edge-on to tell), in their order.
+    const std::vector<std::uint32_t>& FacingTriangles(const UserExample& example,
+                                                      const CMatrix3& matRotation);
     // The image pane's mesh, first in the frame: its picture, taken when the example or the
     // pane's set-up has changed since the last.
     void DrawUserImageMesh(const UserExample& example);
@@ -302,6 +307,8 @@ public:
     // The real-object examples of an examples file in place of the built-in ones (null: none).
     std::shared_ptr<const UserExampleSet> m_pUserExamples;
     CFramePicture m_userImageMesh;
+    // The triangles of a closed user mesh that face the eye in the frame being drawn.
+    std::vector<std::uint32_t> m_arrFacingIndices;
     // Where the image of the user's example on the screen lies (see UserImagePlacement).
     double m_dUserImageOffset[2] = {0.0, 0.0};
     double m_dUserImageScale[2] = {1.0, 1.0};
@@ -312,7 +319,6 @@ public:
     void Invalidate() { m_pHost->Invalidate(); }
     // How this run started (the command line's seed, trial file, data folder ...).
     const StartOptions& Options() const { return m_startOptions; }
-
 
 private:
     void ReleaseLighting();
