@@ -5,6 +5,7 @@
 
 #include "host/dialog.h"
 #include "host/host.h"
+#include "platform/wx/glx_formats.h"
 #include "platform/wx/wx_settings.h"
 
 #include <wx/string.h>
@@ -71,13 +72,8 @@ std::unique_ptr<CSettingsStore> OpenFileSettings(const std::string& company,
 void CloseAllSettings();
 
 // --- pixel formats (wx_pixel_formats.cpp) --------------------------------------------------
-struct GlxFormat
-{
-    PIXELFORMATDESCRIPTOR pfd;
-    int nConfigId; // GLX_FBCONFIG_ID
-};
-// The window-capable RGBA framebuffer configs of the display's default screen, in the order
-// the display lists them.
+// ReadGlxFormats (glx_formats.h) of the toolkit's X display, with a thread for each of up to
+// eight processors.
 std::vector<GlxFormat> ListGlxFormats();
 // Canvas attributes that select exactly 'format'.
 void BuildCanvasAttributes(const GlxFormat& format, wxGLAttributes& attrs);

@@ -2,6 +2,11 @@
 // pixel-format records, and the canvas attributes that select one of them.
 #include "platform/wx/wx_internal.h"
 
+#include <algorithm>
+#include <array>
+#include <system_error>
+#include <thread>
+
 #include <wx/glcanvas.h>
 #include <wx/utils.h>
 
@@ -41,14 +46,112 @@ BYTE Clamp8(int v)
 }
 } // namespace
 
+namespace
+{
+// What the listing asks of every config, in this order.
+constexpr int kConfigAttributes[] = {
+    GLX_RENDER_TYPE,      GLX_DRAWABLE_TYPE,   GLX_X_RENDERABLE,     GLX_LEVEL,
+    GLX_DOUBLEBUFFER,     GLX_STEREO,          GLX_BUFFER_SIZE,      GLX_RED_SIZE,
+    GLX_GREEN_SIZE,       GLX_BLUE_SIZE,       GLX_ALPHA_SIZE,       GLX_ACCUM_RED_SIZE,
+    GLX_ACCUM_GREEN_SIZE, GLX_ACCUM_BLUE_SIZE, GLX_ACCUM_ALPHA_SIZE, GLX_DEPTH_SIZE,
+    GLX_STENCIL_SIZE,     GLX_AUX_BUFFERS,     GLX_FBCONFIG_ID};
+constexpr std::size_t kAttributeCount = sizeof(kConfigAttributes) / sizeof(kConfigAttributes[0]);
+enum : std::size_t
+{
+    A_RENDER_TYPE,
+    A_DRAWABLE_TYPE,
+    A_X_RENDERABLE,
+    A_LEVEL,
+    A_DOUBLEBUFFER,
+    A_STEREO,
+    A_BUFFER_SIZE,
+    A_RED,
+    A_GREEN,
+    A_BLUE,
+    A_ALPHA,
+    A_ACCUM_RED,
+    A_ACCUM_GREEN,
+    A_ACCUM_BLUE,
+    A_ACCUM_ALPHA,
+    A_DEPTH,
+    A_STENCIL,
+    A_AUX,
+    A_FBCONFIG_ID
+};
+using ConfigValues = std::array<int, kAttributeCount>;
+
+bool UsableForWindows(const ConfigValues& v)
+{
+    return (v[A_RENDER_TYPE] & GLX_RGBA_BIT) && (v[A_DRAWABLE_TYPE] & GLX_WINDOW_BIT) &&
+           v[A_X_RENDERABLE] == True && v[A_LEVEL] == 0;
+}
+
+void ReadConfig(Display* pDisplay, GLXFBConfig config, ConfigValues& v)
+{
+    // The four that decide whether the config is listed at all come first; a config that is
+    // not listed needs no more.
+    for (std::size_t a = 0; a < kAttributeCount; ++a)
+    {
+        v[a] = ConfigAttrib(pDisplay, config, kConfigAttributes[a]);
+        if (a == A_LEVEL && !UsableForWindows(v))
+            return;
+    }
+}
+
+// Reads every config's attributes. Mesa finds the config of each call by walking its list of
+// them, so asking each of a software renderer's hundreds of configs for each attribute costs
+// time that grows with the square of their number (about 50 ms at start on llvmpipe, a sixth of
+// the start-up). The calls only read what glXGetFBConfigs fetched, without a request to the X
+// server or a change to the display, so they are spread over a few threads; each config's
+// values land in its own slot, and the list is then made in the configs' order as before.
+std::vector<ConfigValues> ReadConfigs(Display* pDisplay, const GLXFBConfig* pConfigs,
+                                      std::size_t nConfigs, unsigned nThreadsWanted)
+{
+    std::vector<ConfigValues> values(nConfigs, ConfigValues{});
+    auto readEvery = [&](std::size_t first, std::size_t step)
+    {
+        for (std::size_t i = first; i < nConfigs; i += step)
+            ReadConfig(pDisplay, pConfigs[i], values[i]);
+    };
+    // A config's calls cost more the further down the list it is, so each thread takes every
+    // n-th config rather than a block.
+    // A thread is worth its start only for a few dozen configs.
+    const std::size_t nThreads =
+        std::max<std::size_t>(1, std::min<std::size_t>(nThreadsWanted, nConfigs / 32));
+    std::vector<std::thread> threads;
+    std::size_t nStarted = 1;
+    try
+    {
+        for (; nStarted < nThreads; ++nStarted)
+            threads.emplace_back(readEvery, nStarted, nThreads);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: this thread reads the share of those that did not start.
+    }
+    readEvery(0, nThreads);
+    for (std::size_t t = nStarted; t < nThreads; ++t)
+        readEvery(t, nThreads);
+    for (std::thread& thread : threads)
+        thread.join();
+    return values;
+}
+} // namespace
+
 std::vector<GlxFormat> ListGlxFormats()
 {
-    std::vector<GlxFormat> formats;
     if (wxGetDisplayInfo().type != wxDisplayX11)
-        return formats;
+        return {};
     Display* pDisplay = wxGetX11Display();
     if (!pDisplay)
-        return formats;
+        return {};
+    return ReadGlxFormats(pDisplay,
+                          std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+}
+
+std::vector<GlxFormat> ReadGlxFormats(Display* pDisplay, unsigned nThreads)
+{
+    std::vector<GlxFormat> formats;
     int nErrorBase = 0;
     int nEventBase = 0;
     int nMajor = 0;
@@ -61,15 +164,14 @@ std::vector<GlxFormat> ListGlxFormats()
     GLXFBConfig* pConfigs = glXGetFBConfigs(pDisplay, DefaultScreen(pDisplay), &nConfigs);
     if (!pConfigs)
         return formats;
-    for (int i = 0; i < nConfigs; ++i)
+    const std::vector<ConfigValues> values = ReadConfigs(
+        pDisplay, pConfigs, static_cast<std::size_t>(nConfigs < 0 ? 0 : nConfigs), nThreads);
+    for (std::size_t i = 0; i < values.size(); ++i)
     {
-        const GLXFBConfig config = pConfigs[i];
-        if (!(ConfigAttrib(pDisplay, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) ||
-            !(ConfigAttrib(pDisplay, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) ||
-            ConfigAttrib(pDisplay, config, GLX_X_RENDERABLE) != True ||
-            ConfigAttrib(pDisplay, config, GLX_LEVEL) != 0)
+        const ConfigValues& v = values[i];
+        if (!UsableForWindows(v))
             continue;
-        XVisualInfo* pVisual = glXGetVisualFromFBConfig(pDisplay, config);
+        XVisualInfo* pVisual = glXGetVisualFromFBConfig(pDisplay, pConfigs[i]);
         if (!pVisual)
             continue;
 
@@ -77,16 +179,16 @@ std::vector<GlxFormat> ListGlxFormats()
         pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
         pfd.nVersion = 1;
         pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-        if (ConfigAttrib(pDisplay, config, GLX_DOUBLEBUFFER))
+        if (v[A_DOUBLEBUFFER])
             pfd.dwFlags |= PFD_DOUBLEBUFFER;
-        if (ConfigAttrib(pDisplay, config, GLX_STEREO))
+        if (v[A_STEREO])
             pfd.dwFlags |= PFD_STEREO;
         pfd.iPixelType = PFD_TYPE_RGBA;
-        pfd.cColorBits = Clamp8(ConfigAttrib(pDisplay, config, GLX_BUFFER_SIZE));
-        const int nRed = ConfigAttrib(pDisplay, config, GLX_RED_SIZE);
-        const int nGreen = ConfigAttrib(pDisplay, config, GLX_GREEN_SIZE);
-        const int nBlue = ConfigAttrib(pDisplay, config, GLX_BLUE_SIZE);
-        const int nAlpha = ConfigAttrib(pDisplay, config, GLX_ALPHA_SIZE);
+        pfd.cColorBits = Clamp8(v[A_BUFFER_SIZE]);
+        const int nRed = v[A_RED];
+        const int nGreen = v[A_GREEN];
+        const int nBlue = v[A_BLUE];
+        const int nAlpha = v[A_ALPHA];
         pfd.cRedBits = Clamp8(nRed);
         pfd.cGreenBits = Clamp8(nGreen);
         pfd.cBlueBits = Clamp8(nBlue);
@@ -104,22 +206,19 @@ std::vector<GlxFormat> ListGlxFormats()
         if (nBlueShift + nBlue > nTop)
             nTop = nBlueShift + nBlue;
         pfd.cAlphaShift = nAlpha > 0 ? Clamp8(nTop) : 0;
-        const int nAccumRed = ConfigAttrib(pDisplay, config, GLX_ACCUM_RED_SIZE);
-        const int nAccumGreen = ConfigAttrib(pDisplay, config, GLX_ACCUM_GREEN_SIZE);
-        const int nAccumBlue = ConfigAttrib(pDisplay, config, GLX_ACCUM_BLUE_SIZE);
-        const int nAccumAlpha = ConfigAttrib(pDisplay, config, GLX_ACCUM_ALPHA_SIZE);
-        pfd.cAccumRedBits = Clamp8(nAccumRed);
-        pfd.cAccumGreenBits = Clamp8(nAccumGreen);
-        pfd.cAccumBlueBits = Clamp8(nAccumBlue);
-        pfd.cAccumAlphaBits = Clamp8(nAccumAlpha);
-        pfd.cAccumBits = Clamp8(nAccumRed + nAccumGreen + nAccumBlue + nAccumAlpha);
-        pfd.cDepthBits = Clamp8(ConfigAttrib(pDisplay, config, GLX_DEPTH_SIZE));
-        pfd.cStencilBits = Clamp8(ConfigAttrib(pDisplay, config, GLX_STENCIL_SIZE));
-        pfd.cAuxBuffers = Clamp8(ConfigAttrib(pDisplay, config, GLX_AUX_BUFFERS));
+        pfd.cAccumRedBits = Clamp8(v[A_ACCUM_RED]);
+        pfd.cAccumGreenBits = Clamp8(v[A_ACCUM_GREEN]);
+        pfd.cAccumBlueBits = Clamp8(v[A_ACCUM_BLUE]);
+        pfd.cAccumAlphaBits = Clamp8(v[A_ACCUM_ALPHA]);
+        pfd.cAccumBits =
+            Clamp8(v[A_ACCUM_RED] + v[A_ACCUM_GREEN] + v[A_ACCUM_BLUE] + v[A_ACCUM_ALPHA]);
+        pfd.cDepthBits = Clamp8(v[A_DEPTH]);
+        pfd.cStencilBits = Clamp8(v[A_STENCIL]);
+        pfd.cAuxBuffers = Clamp8(v[A_AUX]);
         pfd.iLayerType = PFD_MAIN_PLANE;
         XFree(pVisual);
 
-        formats.push_back({pfd, ConfigAttrib(pDisplay, config, GLX_FBCONFIG_ID)});
+        formats.push_back({pfd, v[A_FBCONFIG_ID]});
     }
     XFree(pConfigs);
     return formats;
