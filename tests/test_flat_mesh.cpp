@@ -262,6 +262,14 @@ void DrawCorners(CHalvrenView* v, const Shape& s, const CMatrix3& r, GLenum shad
     glDisable(GL_CULL_FACE);
 }
 
+HeadlessOptions Frame800x600()
+{
+    HeadlessOptions o;
+    o.nScreenWidth = o.nClientWidth = 800;
+    o.nScreenHeight = o.nClientHeight = 600;
+    return o;
+}
+
 struct Difference
 {
     int nPixels = 0;
@@ -285,10 +293,7 @@ Difference Compare(const HeadlessFrame& a, const HeadlessFrame& b)
 
 TEST(FlatShadedMesh, DrawsTheSamePixelsAsOneBeginEndATriangleWithItsNormalAtEachCorner)
 {
-    HeadlessOptions o;
-    o.nScreenWidth = o.nClientWidth = 800;
-    o.nScreenHeight = o.nClientHeight = 600;
-    HeadlessSession session(o);
+    HeadlessSession session(Frame800x600());
     CHalvrenView* v = session.View();
     ASSERT_NE(v, nullptr);
     for (const Shape& s : Shapes())
@@ -416,10 +421,7 @@ void DrawSceneAnew(CHalvrenView* v, const UserExample& e)
 
 TEST(FlatShadedMesh, TheImagePanesPictureDrawsAsTheMeshDrawnAnew)
 {
-    HeadlessOptions o;
-    o.nScreenWidth = o.nClientWidth = 800;
-    o.nScreenHeight = o.nClientHeight = 600;
-    HeadlessSession session(o);
+    HeadlessSession session(Frame800x600());
     CHalvrenView* v = session.View();
     ASSERT_NE(v, nullptr);
     // The headless frame: a depth buffer and one sample a pixel.
