@@ -8,6 +8,9 @@ bin=$(halvren_binary "${1:-}") || exit 1
 desktop_start
 
 halvren_start app "$bin"
+# Under a program that runs: its first frame is on the screen (before that, the X server could
+# go away in the middle of the program's making its rendering context).
+wait_for_shot first 20 real_example_shown >/dev/null || fail "the first example was never shown"
 kill "$DESKTOP_XVFB_PID" || fail "could not stop the X server"
 halvren_expect_exit 4 "the X server went away"
 # The line at start on a set-up that does not fit the monitor aside (Xvfb reports a size).

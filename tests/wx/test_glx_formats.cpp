@@ -35,8 +35,10 @@ public:
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             std::freopen("/dev/null", "w", stderr);
+            // -noreset: a client of another test that comes and goes must not make the server
+            // reset under this one.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -74,8 +76,16 @@ TEST(GlxFormats, ThreadsReadTheSameListAsOneAndEachFormatDescribesItsConfig)
     CXvfb server;
     if (server.Name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    Display* pDisplay = XOpenDisplay(server.Name().c_str());
-    ASSERT_NE(pDisplay, nullptr) << server.Name();
+    // The server names its display once it listens; on a busy machine the first connection
+    // may still come too early.
+    Display* pDisplay = nullptr;
+    for (int nTry = 0; nTry < 50 && !pDisplay; ++nTry)
+    {
+        pDisplay = XOpenDisplay(server.Name().c_str());
+        if (!pDisplay)
+            usleep(100 * 1000);
+    }
+    ASSERT_NE(pDisplay, nullptr) << "no connection to the test's X server " << server.Name();
 
     const std::vector<wxhost::GlxFormat> one = wxhost::ReadGlxFormats(pDisplay, 1);
     ASSERT_FALSE(one.empty());
