@@ -59,11 +59,7 @@ std::shared_ptr<UserExampleSet> MillionTriangles()
     std::printf("shared vertices built in %.0f ms\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());
-    e.arrPositions = std::move(mesh.arrPositions);
-    e.arrNormals = std::move(mesh.arrNormals);
-    e.arrIndices = std::move(mesh.arrIndices);
-    e.nSolid = mesh.nSolid;
-    e.fRadius = mesh.fRadius;
+    SetExampleMesh(&e, std::move(mesh));
     for (int k = 0; k < 4000; ++k)
     {
         const CVector3 p = at(k % RINGS, (k * 37) % SEGMENTS);

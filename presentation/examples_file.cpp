@@ -161,8 +161,7 @@ std::vector<double> ReadBrightPixels(const std::string& path)
 
 // The mesh library reads only what it can open itself: the file is checked to be a regular one
 // first, so that a pipe or a device is refused rather than waited on.
-media::ImportedMesh ImportMesh(const std::string& path, media::ImportWhat what,
-                               const char* pszWhat)
+media::ImportedMesh ImportMesh(const std::string& path, media::ImportWhat what, const char* pszWhat)
 {
     const std::string name = std::string("the ") + pszWhat + " " + Quoted(path);
     RegularFileError error;
@@ -234,12 +233,7 @@ void ReadMesh(const std::string& path, double dCmPerUnit, UserExample* pExample)
         o[2] = static_cast<float>(n.z);
     }
     std::vector<media::MeshPoint>().swap(corners);
-    FlatShadedMesh mesh = BuildFlatShadedMesh(positions, normals);
-    pExample->arrPositions = std::move(mesh.arrPositions);
-    pExample->arrNormals = std::move(mesh.arrNormals);
-    pExample->arrIndices = std::move(mesh.arrIndices);
-    pExample->nSolid = mesh.nSolid;
-    pExample->fRadius = mesh.fRadius;
+    SetExampleMesh(pExample, BuildFlatShadedMesh(positions, normals));
 }
 
 void ReadCloud(const std::string& path, double dCmPerUnit, UserExample* pExample)
@@ -381,6 +375,15 @@ UserExample ReadExample(const toml::table& table, const std::string& folder)
     return example;
 }
 } // namespace
+
+void SetExampleMesh(UserExample* pExample, FlatShadedMesh&& mesh)
+{
+    pExample->arrPositions = std::move(mesh.arrPositions);
+    pExample->arrNormals = std::move(mesh.arrNormals);
+    pExample->arrIndices = std::move(mesh.arrIndices);
+    pExample->nSolid = mesh.nSolid;
+    pExample->fRadius = mesh.fRadius;
+}
 
 bool IsExamplesFileName(const std::string& name)
 {

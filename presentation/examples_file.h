@@ -44,6 +44,11 @@ struct UserExample
 
 using UserExampleSet = std::vector<UserExample>;
 
+struct FlatShadedMesh;
+// Puts a mesh laid out for flat shading (geometry/flat_mesh.h) into the example: its vertices,
+// normals and indices, whether it closes round a solid, and its radius.
+void SetExampleMesh(UserExample* pExample, FlatShadedMesh&& mesh);
+
 // Reads and checks the whole examples file at 'path' with everything it names. Returns false
 // with *pError set (the file, the example and the reason, the reading library's own words
 // included) for a file refused; *pSet is then left as it was.

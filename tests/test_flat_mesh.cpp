@@ -302,11 +302,7 @@ TEST(FlatShadedMesh, DrawsTheSamePixelsAsOneBeginEndATriangleWithItsNormalAtEach
         FlatShadedMesh m = BuildFlatShadedMesh(s.corners, s.normals);
         UserExample e;
         e.nTriangles = s.normals.size() / 3;
-        e.arrPositions = m.arrPositions;
-        e.arrNormals = m.arrNormals;
-        e.arrIndices = m.arrIndices;
-        e.nSolid = m.nSolid;
-        e.fRadius = m.fRadius;
+        SetExampleMesh(&e, FlatShadedMesh(m));
         const std::vector<int> last = LastCorners(s, m);
         const std::vector<int> given(last.size(), 2);
         for (const CMatrix3& r :
@@ -370,11 +366,7 @@ UserExample ExampleOf(const Shape& s)
     FlatShadedMesh m = BuildFlatShadedMesh(s.corners, s.normals);
     UserExample e;
     e.nTriangles = s.normals.size() / 3;
-    e.arrPositions = std::move(m.arrPositions);
-    e.arrNormals = std::move(m.arrNormals);
-    e.arrIndices = std::move(m.arrIndices);
-    e.nSolid = m.nSolid;
-    e.fRadius = m.fRadius;
+    SetExampleMesh(&e, std::move(m));
     for (int k = 0; k < 50; ++k)
     {
         e.arrImagePoints.insert(e.arrImagePoints.end(), {10.0 + k, 20.0 + 0.5 * k});
