@@ -42,12 +42,15 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char buffer[32] = {};
-        const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
+        // The server writes its number and the newline in two writes: the pipe stays open until
+        // the newline is in, as closing it early kills the server on the second write (SIGPIPE).
+        std::string number;
+        char c = 0;
+        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
-        if (n > 0)
-            m_name =
-                ":" + std::string(buffer, static_cast<std::size_t>(n - (buffer[n - 1] == '\n')));
+        if (c == '\n' && !number.empty())
+            m_name = ":" + number;
     }
     ~CXvfb()
     {
