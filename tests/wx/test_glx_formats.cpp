@@ -79,15 +79,8 @@ TEST(GlxFormats, ThreadsReadTheSameListAsOneAndEachFormatDescribesItsConfig)
     CXvfb server;
     if (server.Name().empty())
         GTEST_SKIP() << "Xvfb could not be started";
-    // The server names its display once it listens; on a busy machine the first connection
-    // may still come too early.
-    Display* pDisplay = nullptr;
-    for (int nTry = 0; nTry < 50 && !pDisplay; ++nTry)
-    {
-        pDisplay = XOpenDisplay(server.Name().c_str());
-        if (!pDisplay)
-            usleep(100 * 1000);
-    }
+    // The server names its display only once it accepts connections.
+    Display* pDisplay = XOpenDisplay(server.Name().c_str());
     ASSERT_NE(pDisplay, nullptr) << "no connection to the test's X server " << server.Name();
 
     const std::vector<wxhost::GlxFormat> one = wxhost::ReadGlxFormats(pDisplay, 1);
